@@ -1,0 +1,20 @@
+// NSNull: the one null object, standing for nil inside collections.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/NSCopying.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+class NSNull : public NSObject, virtual public NSCopying {
+  HB_OBJECT(NSNull, NSObject)
+public:
+  static Ref<NSNull> null();  // the shared instance; alloc() is not used
+  QString description() const override { return QStringLiteral("<null>"); }
+  Id copyWithZone(void*) const override { return Id(const_cast<NSNull*>(this)); }
+
+protected:
+  NSNull() = default;
+};
+
+namespace NS {
+inline bool isNull(const Id& value) { return value == NSNull::null(); }
+}  // namespace NS

@@ -1,0 +1,67 @@
+// NSNumber: a boxed boolean, signed or unsigned 64-bit integer or double.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/NSCopying.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <cstdint>
+
+// Immutable. Equality, hash and order are numeric across kinds (@YES == @1 == @1.0), as on
+// the platform; a NaN equals only another NaN. Booleans and integers -1…255 are shared
+// immortal instances.
+class NSNumber : public NSObject, virtual public NSCopying {
+  HB_OBJECT(NSNumber, NSObject)
+public:
+  enum Kind : uint8_t { KindBool, KindInt64, KindUInt64, KindDouble };
+
+  static Ref<NSNumber> numberWithBool(bool value);
+  static Ref<NSNumber> numberWithLongLong(int64_t value);
+  static Ref<NSNumber> numberWithInteger(int64_t value) { return numberWithLongLong(value); }
+  static Ref<NSNumber> numberWithInt(int32_t value) { return numberWithLongLong(value); }
+  static Ref<NSNumber> numberWithUnsignedLongLong(uint64_t value);
+  static Ref<NSNumber> numberWithUnsignedInteger(uint64_t value) { return numberWithUnsignedLongLong(value); }
+  static Ref<NSNumber> numberWithDouble(double value);
+  static Ref<NSNumber> yes() { return numberWithBool(true); }
+  static Ref<NSNumber> no() { return numberWithBool(false); }
+
+  Kind kind() const { return kind_; }
+  // The platform's type encoding: "c" (bool), "q", "Q", "d".
+  const char* objCType() const;
+
+  bool boolValue() const;
+  int64_t longLongValue() const;
+  int64_t integerValue() const { return longLongValue(); }
+  int32_t intValue() const { return int32_t(longLongValue()); }
+  uint64_t unsignedLongLongValue() const;
+  uint64_t unsignedIntegerValue() const { return unsignedLongLongValue(); }
+  double doubleValue() const;
+  QString stringValue() const { return description(); }
+
+  NSComparisonResult compareNumber(const NSNumber* other) const;
+  bool isEqualToNumber(const NSNumber* other) const;
+
+  bool isEqual(const NSObject* other) const override;
+  uint64_t hash() const override;
+  QString description() const override;  // "1", "0", "-3", "2.5" (booleans as 1 and 0)
+  NSComparisonResult compare(const Id& other) override;
+  Id copyWithZone(void*) const override { return Id(const_cast<NSNumber*>(this)); }
+
+protected:
+  NSNumber() = default;
+
+private:
+  static Ref<NSNumber> make(Kind kind, uint64_t bits);
+  Kind kind_ = KindInt64;
+  union {
+    bool b;
+    int64_t i;
+    uint64_t u;
+    double d;
+  } value_{};
+};
+
+namespace NS {
+// Explicit boxing of scalars: NS::box(3), NS::box(2.5), NS::box(true).
+inline Ref<NSNumber> number(bool v) { return NSNumber::numberWithBool(v); }
+inline Ref<NSNumber> number(double v) { return NSNumber::numberWithDouble(v); }
+}  // namespace NS

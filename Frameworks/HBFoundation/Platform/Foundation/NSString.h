@@ -1,0 +1,44 @@
+// NSString: the boxed form of a QString, used wherever a string must be an object
+// (collections, key-value coding, Id values). Signatures take QString itself.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/NSCopying.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <QString>
+
+// Immutable; equality and hash by UTF-16 units; copy answers the receiver.
+class NSString : public NSObject, virtual public NSCopying, virtual public NSMutableCopying {
+  HB_OBJECT(NSString, NSObject)
+public:
+  static Ref<NSString> stringWithString(const QString& string);  // nil for a null string
+  Ref<NSString> initWithString(const QString& string);
+
+  const QString& string() const { return string_; }
+  uint64_t length() const { return uint64_t(string_.size()); }
+
+  bool isEqual(const NSObject* other) const override;
+  uint64_t hash() const override;
+  QString description() const override { return string_; }
+  NSComparisonResult compare(const Id& other) override;
+  Id copyWithZone(void*) const override { return Id(const_cast<NSString*>(this)); }
+  Id mutableCopyWithZone(void*) const override;
+
+protected:
+  NSString() = default;
+  QString string_;
+};
+
+// A string whose contents change in place; copy gives an immutable NSString.
+class NSMutableString : public NSString {
+  HB_OBJECT(NSMutableString, NSString)
+public:
+  static Ref<NSMutableString> stringWithString(const QString& string);
+  void setString(const QString& string) { string_ = string; }
+  void appendString(const QString& string) { string_.append(string); }
+  QString& mutableString() { return string_; }
+  Id copyWithZone(void*) const override { return NSString::stringWithString(string_); }
+
+protected:
+  NSMutableString() = default;
+};
