@@ -110,7 +110,6 @@ public:
   QString className() const;
 
   virtual bool isEqual(const NSObject* other) const { return other == this; }
-  bool isEqual(const Id& other) const { return isEqual(other.get()); }
   virtual uint64_t hash() const { return uint64_t(reinterpret_cast<uintptr_t>(this)) >> 4; }
   virtual QString description() const;
   virtual QString debugDescription() const { return description(); }

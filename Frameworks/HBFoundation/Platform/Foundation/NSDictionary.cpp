@@ -1,0 +1,142 @@
+// NSDictionary: construction, lookup (also by QString without boxing) and comparison.
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCollection-Internal.h"
+#include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+
+#include <QHash>
+
+HB_IMPLEMENT_CLASS(NSDictionary, NSObject) {}
+
+namespace HB::detail {
+
+size_t DictionaryKeyHash::operator()(const QString& key) const { return size_t(qHash(key, 0)); }
+
+bool DictionaryKeyEqual::operator()(const Id& a, const QString& b) const {
+  auto* s = dynamic_cast<const NSString*>(a.get());
+  return s && s->string() == b;
+}
+
+}  // namespace HB::detail
+
+Ref<NSDictionary> NSDictionary::dictionary() { return alloc(); }
+
+Ref<NSDictionary> NSDictionary::of(std::initializer_list<std::pair<Id, Id>> entries) {
+  Ref<NSDictionary> d = alloc();
+  for (const auto& [key, value] : entries) d->insertEntry(key, value);
+  return d;
+}
+
+Ref<NSDictionary> NSDictionary::dictionaryWithObjectForKey(const Id& object, const Id& key) { return of({{key, object}}); }
+
+Ref<NSDictionary> NSDictionary::dictionaryWithDictionary(const Ref<NSDictionary>& other) {
+  Ref<NSDictionary> d = alloc();
+  if (other) {
+    other->enumerateKeysAndObjectsUsingBlock([&](const Id& k, const Id& v, bool&) { d->entries_.emplace(k, v); });
+  }
+  return d;
+}
+
+Ref<NSDictionary> NSDictionary::dictionaryWithObjectsForKeys(const Ref<NSArray>& objects, const Ref<NSArray>& keys) {
+  const uint64_t n = NS::count(objects);
+  if (n != NS::count(keys)) {
+    NSException::raise(NSInvalidArgumentException,
+                       QStringLiteral("dictionaryWithObjects:forKeys:: count of objects (%1) differs from count of keys (%2)")
+                           .arg(n)
+                           .arg(NS::count(keys)));
+  }
+  Ref<NSDictionary> d = alloc();
+  for (uint64_t i = 0; i < n; ++i) d->insertEntry(keys->objectAtIndex(i), objects->objectAtIndex(i));
+  return d;
+}
+
+void NSDictionary::insertEntry(const Id& key, const Id& object) {
+  HB::detail::requireNonNil(key, "-[NSDictionary setObject:forKey:] key");
+  HB::detail::requireNonNil(object, "-[NSDictionary setObject:forKey:]");
+  Id copiedKey = key->copy();
+  auto it = entries_.find(copiedKey);
+  if (it != entries_.end()) {
+    Id old = std::exchange(it->second, object);  // released once the entry is consistent
+    return;
+  }
+  entries_.emplace(std::move(copiedKey), object);
+}
+
+Id NSDictionary::objectForKey(const Id& key) const {
+  if (!key) return nullptr;
+  auto it = entries_.find(key);
+  return it == entries_.end() ? Id() : it->second;
+}
+
+Id NSDictionary::objectForKey(const QString& key) const {
+  if (key.isNull()) return nullptr;
+  if (!isMemberOfClass(NSDictionary::classObject()) && !isMemberOfClass(NSMutableDictionary::classObject())) {
+    return objectForKey(Id(key));  // a subclass with its own storage answers through its primitive
+  }
+  auto it = entries_.find(key);
+  return it == entries_.end() ? Id() : it->second;
+}
+
+void NSDictionary::enumerateKeysAndObjectsUsingBlock(HB::FunctionRef<void(const Id&, const Id&, bool&)> block) const {
+  bool stop = false;
+  for (const auto& [key, value] : entries_) {
+    block(key, value, stop);
+    if (stop) return;
+  }
+}
+
+Ref<NSArray> NSDictionary::allKeys() const {
+  std::vector<Id> keys;
+  keys.reserve(count());
+  enumerateKeysAndObjectsUsingBlock([&](const Id& k, const Id&, bool&) { keys.push_back(k); });
+  return NSArray::arrayWithVector(std::move(keys));
+}
+
+Ref<NSArray> NSDictionary::allValues() const {
+  std::vector<Id> values;
+  values.reserve(count());
+  enumerateKeysAndObjectsUsingBlock([&](const Id&, const Id& v, bool&) { values.push_back(v); });
+  return NSArray::arrayWithVector(std::move(values));
+}
+
+Ref<NSArray> NSDictionary::allKeysForObject(const Id& object) const {
+  std::vector<Id> keys;
+  enumerateKeysAndObjectsUsingBlock([&](const Id& k, const Id& v, bool&) {
+    if (NS::isEqual(v, object)) keys.push_back(k);
+  });
+  return NSArray::arrayWithVector(std::move(keys));
+}
+
+bool NSDictionary::isEqualToDictionary(const Ref<NSDictionary>& other) const {
+  if (!other) return false;
+  if (other.get() == this) return true;
+  if (other->count() != count()) return false;
+  bool equal = true;
+  enumerateKeysAndObjectsUsingBlock([&](const Id& k, const Id& v, bool& stop) {
+    if (!NS::isEqual(other->objectForKey(k), v)) equal = false, stop = true;
+  });
+  return equal;
+}
+
+Ref<NSDictionary> NSDictionary::dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const {
+  Ref<NSMutableDictionary> merged = NSMutableDictionary::dictionaryWithDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(this)));
+  merged->addEntriesFromDictionary(other);
+  return merged->copy().as<NSDictionary>();
+}
+
+bool NSDictionary::isEqual(const NSObject* other) const {
+  auto* d = dynamic_cast<const NSDictionary*>(other);
+  return d && isEqualToDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(d)));
+}
+
+QString NSDictionary::description() const { return HB::detail::collectionDescription(this, 0); }
+
+Id NSDictionary::copyWithZone(void*) const { return Id(const_cast<NSDictionary*>(this)); }
+
+Id NSDictionary::mutableCopyWithZone(void*) const {
+  return NSMutableDictionary::dictionaryWithDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(this)));
+}

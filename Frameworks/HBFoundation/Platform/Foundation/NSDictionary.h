@@ -1,0 +1,70 @@
+// NSDictionary: an immutable map from keys to objects, keys compared with isEqual.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
+#include "HBFoundation/Platform/Runtime/NSCopying.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class NSArray;
+
+namespace HB::detail {
+// isEqual/hash on keys, with heterogeneous lookup by QString (hashed as NSString hashes).
+struct DictionaryKeyHash {
+  using is_transparent = void;
+  size_t operator()(const Id& key) const { return size_t(NS::hash(key)); }
+  size_t operator()(const QString& key) const;
+};
+struct DictionaryKeyEqual {
+  using is_transparent = void;
+  bool operator()(const Id& a, const Id& b) const { return NS::isEqual(a, b); }
+  bool operator()(const Id& a, const QString& b) const;
+  bool operator()(const QString& a, const Id& b) const { return (*this)(b, a); }
+};
+using DictionaryStorage = std::unordered_map<Id, Id, DictionaryKeyHash, DictionaryKeyEqual>;
+}  // namespace HB::detail
+
+// Immutable; copy answers the receiver. Keys are copied on entry (copy()), values retained;
+// neither may be nil. No code may depend on the order of enumeration.
+class NSDictionary : public NSObject, virtual public NSCopying, virtual public NSMutableCopying {
+  HB_OBJECT(NSDictionary, NSObject)
+public:
+  static Ref<NSDictionary> dictionary();
+  static Ref<NSDictionary> of(std::initializer_list<std::pair<Id, Id>> entries);  // nil raises
+  static Ref<NSDictionary> dictionaryWithObjectForKey(const Id& object, const Id& key);
+  static Ref<NSDictionary> dictionaryWithDictionary(const Ref<NSDictionary>& other);  // nil: empty
+  static Ref<NSDictionary> dictionaryWithObjectsForKeys(const Ref<NSArray>& objects, const Ref<NSArray>& keys);
+
+  virtual uint64_t count() const { return entries_.size(); }
+  virtual Id objectForKey(const Id& key) const;  // nil for a nil or absent key
+  Id objectForKey(const QString& key) const;     // no boxing
+  Id operator[](const QString& key) const { return objectForKey(key); }
+  virtual void enumerateKeysAndObjectsUsingBlock(HB::FunctionRef<void(const Id&, const Id&, bool&)> block) const;
+
+  Ref<NSArray> allKeys() const;
+  Ref<NSArray> allValues() const;
+  Ref<NSArray> allKeysForObject(const Id& object) const;
+  bool isEqualToDictionary(const Ref<NSDictionary>& other) const;
+  Ref<NSDictionary> dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const;
+
+  bool isEqual(const NSObject* other) const override;
+  uint64_t hash() const override { return count(); }
+  QString description() const override;
+  Id copyWithZone(void*) const override;
+  Id mutableCopyWithZone(void*) const override;
+
+  // Direct iteration over the entries (pairs of key and value) of this storage.
+  HB::detail::DictionaryStorage::const_iterator begin() const { return entries_.begin(); }
+  HB::detail::DictionaryStorage::const_iterator end() const { return entries_.end(); }
+
+protected:
+  NSDictionary() = default;
+  void insertEntry(const Id& key, const Id& object);  // copies the key; checks nil
+  HB::detail::DictionaryStorage entries_;
+};
