@@ -9,6 +9,8 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 HB_IMPLEMENT_CLASS(NSArray, NSObject) {}
