@@ -36,6 +36,7 @@ void prepareProcess() {
   ::setenv("LANG", "C.UTF-8", 1);
   ::unsetenv("LC_ALL");
   ::setenv("HB_RUNNING_TESTS", "1", 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // headless unless a developer asks otherwise
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale("en_US"), status);
 }

@@ -1,0 +1,66 @@
+// NSError: storage, the localized texts with their fallbacks, equality and description.
+#include "HBFoundation/Platform/Foundation/NSError.h"
+
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+
+#include <QHash>
+
+HB_IMPLEMENT_CLASS(NSError, NSObject) {}
+
+Ref<NSError> NSError::errorWithDomainCodeUserInfo(const QString& domain, int64_t code,
+                                                  const Ref<NSDictionary>& userInfo) {
+  return alloc()->initWithDomainCodeUserInfo(domain, code, userInfo);
+}
+
+Ref<NSError> NSError::initWithDomainCodeUserInfo(const QString& domain, int64_t code,
+                                                 const Ref<NSDictionary>& userInfo) {
+  domain_ = domain.isNull() ? QStringLiteral("") : domain;
+  code_ = code;
+  userInfo_ = userInfo ? userInfo->copy().as<NSDictionary>() : NSDictionary::dictionary();
+  return this;
+}
+
+QString NSError::localizedDescription() const {
+  const QString given = NS::unbox<QString>(userInfo_->objectForKey(NSLocalizedDescriptionKey.string()));
+  if (!given.isNull()) return given;
+  const QString reason = localizedFailureReason();
+  if (!reason.isNull()) return QStringLiteral("The operation couldn’t be completed. %1").arg(reason);
+  return NS::stringWithFormat(QStringLiteral("The operation couldn’t be completed. (%@ error %ld.)"), domain_, code_);
+}
+
+QString NSError::localizedFailureReason() const {
+  return NS::unbox<QString>(userInfo_->objectForKey(NSLocalizedFailureReasonErrorKey.string()));
+}
+
+QString NSError::localizedRecoverySuggestion() const {
+  return NS::unbox<QString>(userInfo_->objectForKey(NSLocalizedRecoverySuggestionErrorKey.string()));
+}
+
+Ref<NSArray> NSError::localizedRecoveryOptions() const {
+  return userInfo_->objectForKey(NSLocalizedRecoveryOptionsErrorKey.string()).as<NSArray>();
+}
+
+Id NSError::recoveryAttempter() const { return userInfo_->objectForKey(NSRecoveryAttempterErrorKey.string()); }
+
+QString NSError::helpAnchor() const { return NS::unbox<QString>(userInfo_->objectForKey(NSHelpAnchorErrorKey.string())); }
+
+Ref<NSError> NSError::underlyingError() const {
+  return userInfo_->objectForKey(NSUnderlyingErrorKey.string()).as<NSError>();
+}
+
+bool NSError::isEqual(const NSObject* other) const {
+  if (other == this) return true;
+  auto* e = dynamic_cast<const NSError*>(other);
+  return e && e->code_ == code_ && e->domain_ == domain_ && NS::isEqual(e->userInfo_, userInfo_);
+}
+
+uint64_t NSError::hash() const { return qHash(domain_, 0) ^ uint64_t(code_); }
+
+QString NSError::description() const {
+  return NS::stringWithFormat(QStringLiteral("Error Domain=%@ Code=%ld \"%@\" UserInfo=%@"), domain_, code_,
+                              localizedDescription(), userInfo_);
+}
