@@ -25,8 +25,8 @@ HB_IMPLEMENT_CLASS(HBErrorComponents, NSObject) {}
 namespace {
 
 // The calling thread's stack, one line per frame, innermost first, starting at the caller
-// of this function (its own frame is skipped).
-std::vector<QString> callStackSymbols() {
+// of this function (its own frame is skipped, so it must stay a frame of its own).
+BOOST_NOINLINE std::vector<QString> callStackSymbols() {
   const boost::stacktrace::stacktrace trace(1, static_cast<std::size_t>(-1));
   std::vector<QString> symbols;
   symbols.reserve(trace.size());
@@ -196,7 +196,8 @@ void HBErrorComponents::setValueForKey(const Id& value, const QString& key) {
 
 Id HBErrorComponents::valueForKey(const QString& key) const { return userInfo_->objectForKey(key); }
 
-void HBErrorComponents::checkAndCompleteError() {
+// Not inlined into error(): the stack trace drops exactly this frame and error()'s.
+BOOST_NOINLINE void HBErrorComponents::checkAndCompleteError() {
   if (HBErrorLogStackTraceInUserInfo.load(std::memory_order_relaxed) &&
       !userInfo_->objectForKey(HBErrorStackTraceErrorKey.string())) {
     const std::vector<QString> symbols = callStackSymbols();

@@ -13,6 +13,8 @@
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -179,9 +181,12 @@ TEST_F(HBErrorComponentsStackTrace, OnlyWithTheSwitchOn) {
   ASSERT_GT(trace->count(), 0u);
   for (const Id& line : *trace) {
     ASSERT_TRUE(HB::detail::isString(line));
-    // The builder's own frames are dropped; the stack starts at whoever asked for the error.
     EXPECT_FALSE(NS::unbox<QString>(line).contains(u"checkAndCompleteError"_qs));
   }
+  // The builder's own frames are dropped: the stack starts at whoever asked for the error,
+  // this test, in the test executable rather than the library.
+  EXPECT_TRUE(NS::unbox<QString>(trace->firstObject()).contains(QCoreApplication::applicationFilePath()))
+      << qPrintable(NS::unbox<QString>(trace->firstObject()));
 }
 
 TEST_F(HBErrorComponentsStackTrace, IsTakenOnlyOnce) {
