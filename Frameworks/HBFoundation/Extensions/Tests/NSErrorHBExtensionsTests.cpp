@@ -566,7 +566,10 @@ Ref<NSError> errorWithBlocks(RecoveryLog& log, bool withSync, bool withAsync) {
                                              HBErrorRecoveryCompletionHandler done) {
       log.calls.push_back(u"async %1 %2 %3"_qs.arg(index).arg(synchronous ? u"sync"_qs : u"later"_qs)
                               .arg(NS::description(sender)));
-      if (!log.asyncCompletes) return;
+      if (!log.asyncCompletes) {
+        log.heldCompletion = std::move(done);  // breaks its promise: completes only later
+        return;
+      }
       if (synchronous) {
         done(log.asyncAnswer, log.next);
       } else {
@@ -640,10 +643,14 @@ TEST(NSErrorRecovery, SynchronousFallsBackToTheAsynchronousBlock) {
     EXPECT_EQ(error->attemptRecoveryWithOptionIndexNextError(4, nullptr), answer);  // no pointer: fine
   }
 
-  RecoveryLog silent;  // breaks its promise and never completes
-  silent.asyncCompletes = false;
+  // A block that breaks its promise counts as failed; its late completion writes nowhere.
+  RecoveryLog late;
+  late.asyncCompletes = false;
   Ref<NSError> next;
-  EXPECT_FALSE(errorWithBlocks(silent, false, true)->attemptRecoveryWithOptionIndexNextError(0, &next));
+  EXPECT_FALSE(errorWithBlocks(late, false, true)->attemptRecoveryWithOptionIndexNextError(0, &next));
+  EXPECT_FALSE(next);
+  ASSERT_TRUE(late.heldCompletion);
+  late.heldCompletion(true, late.next);
   EXPECT_FALSE(next);
 }
 
