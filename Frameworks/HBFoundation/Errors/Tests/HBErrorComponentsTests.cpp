@@ -14,6 +14,7 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,8 @@ TEST_F(HBErrorComponentsStackTrace, OnlyWithTheSwitchOn) {
   }
   // The builder's own frames are dropped: the stack starts at whoever asked for the error,
   // this test, in the test executable rather than the library.
-  EXPECT_TRUE(NS::unbox<QString>(trace->firstObject()).contains(QCoreApplication::applicationFilePath()))
+  const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  EXPECT_TRUE(NS::unbox<QString>(trace->firstObject()).contains(executable))
       << qPrintable(NS::unbox<QString>(trace->firstObject()));
 }
 

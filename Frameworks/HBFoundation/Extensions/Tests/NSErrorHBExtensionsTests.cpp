@@ -711,6 +711,7 @@ TEST(NSErrorRecovery, AForeignAttempterAnswersTheDelegateForm) {
   // Synchronous recovery still uses the synchronous form.
   EXPECT_TRUE(error->attemptRecoveryWithOptionIndexNextError(4, nullptr));
   EXPECT_EQ(attempter->syncCalls, std::vector<uint64_t>{4});
+  attempter->pendingDelegate = nullptr;  // the error holds the attempter: do not keep it in return
 }
 
 TEST(NSErrorRecovery, TheDelegateCallbackIgnoresAForeignContext) {
