@@ -63,6 +63,9 @@ void NSUndoManager::runReversed(Group& group) {
   }
 }
 
+NSUndoManager::NSUndoManager() = default;
+NSUndoManager::~NSUndoManager() = default;
+
 Ref<NSUndoManager> NSUndoManager::init() { return this; }
 
 // MARK: Registration

@@ -131,7 +131,8 @@ public:
   void clearRedoList();
 
 protected:
-  NSUndoManager() = default;
+  NSUndoManager();            // out of line: the groups are defined in the .cpp
+  ~NSUndoManager() override;
 
 private:
   struct Group;
