@@ -20,8 +20,9 @@ class NSNotification;
 // next post, one removed during delivery is no longer called. Registration, removal and
 // posting are safe from any thread; an observer runs on whichever thread posts.
 //
-// Observers are held weakly: an observer that died is skipped and its registration dropped.
-// A registration's sender is held weakly too; once it dies the registration matches nothing.
+// Observers are held weakly: an observer that died is skipped and its registration dropped
+// (by the first post that reaches it, or by removal). A registration's sender is held
+// weakly too; once it dies the registration matches nothing.
 // A null name matches every name and a nil object every sender.
 //
 // Departure from the platform: the block form answers a token that the centre holds weakly,

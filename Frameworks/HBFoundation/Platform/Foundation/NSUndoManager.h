@@ -28,7 +28,8 @@ HB_STRING_CONSTANT(NSUndoManagerDidRedoChangeNotification, "NSUndoManagerDidRedo
 // Groups. beginUndoGrouping/endUndoGrouping nest; closing the outermost group pushes it on
 // the undo stack (the redo stack while undoing). With groupsByEvent (the default) an action
 // registered outside any group opens one that closes when the current turn of the event
-// loop ends (HB::scheduleAtEndOfTurn); without it, registering outside a group raises. The
+// loop ends (HB::scheduleAtEndOfTurn; on a thread without an event loop it stays open until
+// endUndoGrouping); without it, registering outside a group raises. The
 // class opens and closes every group, those by event and those of undo and redo included,
 // through the virtual begin and end, so a subclass that overrides them sees them all.
 //
