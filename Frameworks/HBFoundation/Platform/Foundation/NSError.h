@@ -232,6 +232,20 @@ public:
 
   bool isInHBDomain() const;
 
+  // MARK: NSError(HBCoreData)
+
+  // The store must be migrated first (incompatible schema or version hash, missing source
+  // model).
+  bool isNeedsMigrationError() const;
+  // The same store was opened twice (the persistence framework's open error caused by
+  // "Can't add the same store twice").
+  bool isDoubleStoreUUIDError() const;
+  // A double store, or an error the model library marked as a cross-store relationship cycle.
+  bool isCrossStoreRelationshipCycleError() const;
+  // The failed store's metadata from this error or the nearest underlying one; nil when none
+  // has it.
+  Ref<NSDictionary> offendingStoreMetadata() const;
+
 protected:
   // Out of line: the header only forward-declares the dictionary its field holds.
   NSError();
