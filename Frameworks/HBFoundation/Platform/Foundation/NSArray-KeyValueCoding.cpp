@@ -47,5 +47,6 @@ Id NSSet::valueForKey(const QString& key) {
 
 void NSSet::setValueForKey(const Id& value, const QString& key) {
   // A snapshot: a setter may change what the members hash to.
-  for (const Id& member : *allObjects()) member->setValueForKey(value, key);
+  const Ref<NSArray> members = allObjects();
+  for (const Id& member : *members) member->setValueForKey(value, key);
 }

@@ -138,7 +138,8 @@ std::unique_ptr<Watcher> attach(const std::shared_ptr<Observance>& observance, N
     watcher->keys.push_back(NSKeyFromString(key));
     const Ref<NSSet> affecting = affectingKeyPaths(target, key);
     if (!affecting) continue;
-    for (const Id& item : *affecting->allObjects()) {
+    const Ref<NSArray> affectingList = affecting->allObjects();  // kept: the loop runs over it
+    for (const Id& item : *affectingList) {
       const QString affectingPath = HB::detail::unboxString(item);
       if (affectingPath.isEmpty()) continue;
       if (affectingPath.contains(u'.')) {

@@ -142,6 +142,8 @@ TEST_F(KeyValueCoding, ArrayMapsNilToNullAndSetsEveryElement) {
   tasks->setValueForKey(NS::box(7.0), u"duration"_qs);
   EXPECT_EQ(a->duration(), 7);
   EXPECT_EQ(root->duration(), 7);
+  NSSet::of({a, b})->setValueForKey(NS::box(9.0), u"duration"_qs);
+  EXPECT_EQ(a->duration() + b->duration(), 18);
 }
 
 TEST_F(KeyValueCoding, SettersThroughRowsEntriesAndPaths) {
