@@ -148,8 +148,12 @@ TEST_F(KeyValueObserving, EachOptionShapesTheNotifications) {
       EXPECT_EQ(n.has(NSKeyValueChangeNotificationIsPriorKey), shape[0] == 'P');
       EXPECT_EQ(n.has(NSKeyValueChangeNewKey), shape.find("new") != std::string::npos);
       EXPECT_EQ(n.has(NSKeyValueChangeOldKey), shape.find("old") != std::string::npos);
-      if (n.has(NSKeyValueChangeNewKey)) EXPECT_TRUE(equal(n.get(NSKeyValueChangeNewKey), Id(shape[0] == 'I' ? u"a"_qs : u"b"_qs)));
-      if (n.has(NSKeyValueChangeOldKey)) EXPECT_TRUE(equal(n.get(NSKeyValueChangeOldKey), Id(u"a"_qs)));
+      if (n.has(NSKeyValueChangeNewKey)) {
+        EXPECT_TRUE(equal(n.get(NSKeyValueChangeNewKey), Id(shape[0] == 'I' ? u"a"_qs : u"b"_qs)));
+      }
+      if (n.has(NSKeyValueChangeOldKey)) {
+        EXPECT_TRUE(equal(n.get(NSKeyValueChangeOldKey), Id(u"a"_qs)));
+      }
     }
   }
 }
