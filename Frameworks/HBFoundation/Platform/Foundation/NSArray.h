@@ -56,6 +56,17 @@ public:
 
   static constexpr uint64_t kNotFound = uint64_t(INT64_MAX);
 
+  // MARK: NSArray(NSKeyValueCoding)
+  // An array of each element's value for the key (NSNull for nil). A key starting with "@"
+  // is a collection operator: valueForKey("@count").
+  Id valueForKey(const QString& key) override;
+  // Sets the value on every element.
+  void setValueForKey(const Id& value, const QString& key) override;
+
+  // MARK: NSArray(NSSortDescriptorSorting)
+  // Stable; the descriptors (NSSortDescriptor) in order of precedence; nil or empty keeps the order.
+  Ref<NSArray> sortedArrayUsingDescriptors(const Ref<NSArray>& descriptors) const;
+
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {
   public:

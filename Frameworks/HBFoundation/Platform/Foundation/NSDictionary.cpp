@@ -10,7 +10,12 @@
 
 #include <QHash>
 
-HB_IMPLEMENT_CLASS(NSDictionary, NSObject) {}
+HB_IMPLEMENT_CLASS(NSDictionary, NSObject) {
+  // Reached by key-value coding's "@" keys.
+  HB_METHOD(b, "count", NSDictionary, count);
+  HB_METHOD(b, "allKeys", NSDictionary, allKeys);
+  HB_METHOD(b, "allValues", NSDictionary, allValues);
+}
 
 namespace HB::detail {
 

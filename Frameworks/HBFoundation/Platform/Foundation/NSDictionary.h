@@ -59,6 +59,11 @@ public:
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
 
+  // MARK: NSDictionary(NSKeyValueCoding)
+  // objectForKey; a key starting with "@" answers the dictionary's own property without
+  // the "@" (valueForKey("@count")).
+  Id valueForKey(const QString& key) override;
+
   // Direct iteration over the entries (pairs of key and value) of this storage.
   HB::detail::DictionaryStorage::const_iterator begin() const { return entries_.begin(); }
   HB::detail::DictionaryStorage::const_iterator end() const { return entries_.end(); }

@@ -25,6 +25,9 @@ public:
   void exchangeObjectAtIndexWithObjectAtIndex(uint64_t a, uint64_t b);
   void sortUsingComparator(HB::FunctionRef<NSComparisonResult(const Id&, const Id&)> cmp);  // stable
 
+  // MARK: NSMutableArray(NSSortDescriptorSorting)
+  void sortUsingDescriptors(const Ref<NSArray>& descriptors);  // stable
+
   Id copyWithZone(void*) const override;
 
 protected:

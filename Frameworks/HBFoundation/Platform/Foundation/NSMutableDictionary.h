@@ -21,6 +21,10 @@ public:
 
   Id copyWithZone(void*) const override;
 
+  // MARK: NSMutableDictionary(NSKeyValueCoding)
+  // setObjectForKey, or removeObjectForKey for nil.
+  void setValueForKey(const Id& value, const QString& key) override;
+
 protected:
   NSMutableDictionary() = default;
 };

@@ -44,6 +44,12 @@ public:
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
 
+  // MARK: NSSet(NSKeyValueCoding)
+  // A set of each member's value for the key (NSNull for nil); "@" keys are collection operators.
+  Id valueForKey(const QString& key) override;
+  // Sets the value on every member.
+  void setValueForKey(const Id& value, const QString& key) override;
+
 protected:
   NSSet() = default;
   Storage members_;

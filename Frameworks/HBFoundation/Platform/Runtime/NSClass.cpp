@@ -25,8 +25,11 @@ HB_IMPLEMENT_CLASS(NSClass, NSObject) {}
 
 NSClass* NSClass::makeClass(const char* name, NSClass* superclass, const char* bundleIdentifier,
                             NSObject::ClassMethods* classMethods, Id (*factory)(),
-                            void (*declare)(NSClassBuilder&)) {
+                            void (*declare)(NSClassBuilder&), bool overridesValueForKey,
+                            bool overridesSetValueForKey) {
   auto* cls = new NSClass;  // immortal: the creation reference is never released
+  cls->overridesValueForKey_ = overridesValueForKey;
+  cls->overridesSetValueForKey_ = overridesSetValueForKey;
   cls->name_ = QString::fromUtf8(name);
   cls->superclass_ = superclass;
   cls->bundleIdentifier_ = bundleIdentifier;
@@ -61,6 +64,7 @@ void NSClass::publish(std::atomic<const MethodTable*>& slot, SEL selector, NSMet
     table->ordered.emplace_back(selector, std::move(entry));
   }
   slot.store(table, std::memory_order_release);  // the old snapshot stays valid for readers
+  tablesGeneration_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void NSClass::addMethod(SEL selector, NSMethodEntry entry) {
@@ -198,6 +202,7 @@ void NSClassBuilder::addProperty(NSPropertyDescriptor descriptor) {
     table->rows.push_back(std::move(descriptor));
   }
   cls_->properties_.store(table, std::memory_order_release);
+  NSClass::tablesGeneration_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void NSClassBuilder::adopts(NSProtocol* protocol) {

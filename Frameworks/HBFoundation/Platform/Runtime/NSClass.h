@@ -211,6 +211,17 @@ public:
 
   QString description() const override { return name_; }
 
+  // Key-value coding's view of the tables. The generation changes whenever any method
+  // table or property table changes, so caches of resolved keys (negative ones included)
+  // compare it instead of being told. The overrides say whether the class (or a superclass
+  // below NSObject) overrides valueForKey / setValueForKey, in which case resolved rows
+  // must not be used in their place.
+  static uint64_t tablesGeneration() { return tablesGeneration_.load(std::memory_order_acquire); }
+  bool overridesValueForKey() const { return overridesValueForKey_; }
+  bool overridesSetValueForKey() const { return overridesSetValueForKey_; }
+  // Owned by key-value coding (Foundation): its per-class snapshot of resolved keys.
+  std::atomic<const void*>& keyValueCodingCache() const { return keyValueCodingCache_; }
+
 protected:
   NSClass() = default;
   const NSMethodEntry* methodEntryForSelector(SEL selector) const override {
@@ -233,7 +244,8 @@ private:
 
   static NSClass* makeClass(const char* name, NSClass* superclass, const char* bundleIdentifier,
                             NSObject::ClassMethods* classMethods, Id (*factory)(),
-                            void (*declare)(NSClassBuilder&));
+                            void (*declare)(NSClassBuilder&), bool overridesValueForKey = false,
+                            bool overridesSetValueForKey = false);
   static void publish(std::atomic<const MethodTable*>& slot, SEL selector, NSMethodEntry entry);
 
   QString name_;
@@ -246,9 +258,33 @@ private:
   std::atomic<const PropertyTable*> properties_{nullptr};
   std::atomic<const std::vector<NSProtocol*>*> protocols_{nullptr};
   mutable std::mutex mutex_;
+  bool overridesValueForKey_ = false, overridesSetValueForKey_ = false;
+  mutable std::atomic<const void*> keyValueCodingCache_{nullptr};
+  static inline std::atomic<uint64_t> tablesGeneration_{0};
 
   friend class NSClassBuilder;
 };
+
+namespace HB::detail {
+// True when T reaches NSObject's own member: the address has NSObject's member type only
+// when no class between T and NSObject declares one (an overload set counts as declared).
+template <class T>
+constexpr bool inheritsRootValueForKey() {
+  if constexpr (requires { &T::valueForKey; }) {
+    return std::is_same_v<decltype(&T::valueForKey), Id (NSObject::*)(const QString&)>;
+  } else {
+    return false;
+  }
+}
+template <class T>
+constexpr bool inheritsRootSetValueForKey() {
+  if constexpr (requires { &T::setValueForKey; }) {
+    return std::is_same_v<decltype(&T::setValueForKey), void (NSObject::*)(const Id&, const QString&)>;
+  } else {
+    return false;
+  }
+}
+}  // namespace HB::detail
 
 template <class T>
 NSClass* NSClass::registerClass(const char* name, const char* bundleIdentifier) {
@@ -257,7 +293,8 @@ NSClass* NSClass::registerClass(const char* name, const char* bundleIdentifier) 
   NSClass* superclass = nullptr;
   if constexpr (!std::is_same_v<T, NSObject>) superclass = T::super::classObject();
   return makeClass(name, superclass, bundleIdentifier, new typename T::ClassMethods(), factory,
-                   &T::declareMembers);
+                   &T::declareMembers, !HB::detail::inheritsRootValueForKey<T>(),
+                   !HB::detail::inheritsRootSetValueForKey<T>());
 }
 
 template <class T>

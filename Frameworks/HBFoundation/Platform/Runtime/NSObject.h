@@ -11,13 +11,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
 #include <vector>
 
+class NSArray;
 class NSClass;
 class NSClassBuilder;
+class NSDictionary;
+class NSError;
+class NSIndexSet;
+class NSSet;
 struct NSMethodEntry;
 
 #ifndef HB_BUNDLE_IDENTIFIER
@@ -33,6 +39,35 @@ enum NSComparisonResult : int64_t {
 namespace HB::detail {
 struct ObjectSideTable;
 }
+
+// Key-value observing: the platform's option bits, change kinds and change dictionary keys.
+enum NSKeyValueObservingOptions : uint64_t {
+  NSKeyValueObservingOptionNew = 1,
+  NSKeyValueObservingOptionOld = 2,
+  NSKeyValueObservingOptionInitial = 4,
+  NSKeyValueObservingOptionPrior = 8,
+};
+HB_OPTIONS_OPERATORS(NSKeyValueObservingOptions)
+
+enum NSKeyValueChange : uint64_t {
+  NSKeyValueChangeSetting = 1,
+  NSKeyValueChangeInsertion = 2,
+  NSKeyValueChangeRemoval = 3,
+  NSKeyValueChangeReplacement = 4,
+};
+
+enum NSKeyValueSetMutationKind : uint64_t {
+  NSKeyValueUnionSetMutation = 1,
+  NSKeyValueMinusSetMutation = 2,
+  NSKeyValueIntersectSetMutation = 3,
+  NSKeyValueSetSetMutation = 4,
+};
+
+HB_STRING_CONSTANT(NSKeyValueChangeKindKey, "kind");
+HB_STRING_CONSTANT(NSKeyValueChangeNewKey, "new");
+HB_STRING_CONSTANT(NSKeyValueChangeOldKey, "old");
+HB_STRING_CONSTANT(NSKeyValueChangeIndexesKey, "indexes");
+HB_STRING_CONSTANT(NSKeyValueChangeNotificationIsPriorKey, "notificationIsPrior");
 
 // Declares the members every class has: super, classObject(), class_(), alloc() and the
 // member table hook. Constructors stay protected and trivial; initialisation lives in init….
@@ -90,6 +125,14 @@ public:
     NSClass* self() const { return self_; }
     // Called on a method-table miss; may add an entry and answer true (run-time accessors).
     virtual bool resolveInstanceMethod(SEL selector) { return false; }
+    // Key paths whose changes also change `key`, expanded when an observer registers. The
+    // default answers the class method keyPathsForValuesAffecting<Key> when registered, else
+    // an empty set.
+    virtual Ref<NSSet> keyPathsForValuesAffectingValueForKey(const QString& key);
+    // Whether HB_KVO_SCOPE and HB_PROPERTY setters notify for `key`; asked once per class and
+    // key (the answer is cached until the class tables change). The default answers the
+    // class method automaticallyNotifiesObserversOf<Key> when registered, else true.
+    virtual bool automaticallyNotifiesObserversForKey(const QString& key);
     NSClass* self_ = nullptr;
   };
 
@@ -142,6 +185,63 @@ public:
   // The side table is made on first use; objects never weakly referenced, observed or
   // given associations carry one null pointer.
   HB::detail::ObjectSideTable* sideTable(bool create) const;
+  // False: certainly not observed (one pointer test, the cost of a notification on an
+  // object nobody observes). True: perhaps observed.
+  bool mayBeObserved() const noexcept { return side_.load(std::memory_order_acquire) != nullptr; }
+
+  // MARK: Key-value coding
+  // Resolution of a key: the property table row, else a registered zero-argument method
+  // `key`, `getKey` or `isKey`, else valueForUndefinedKey. Resolved keys are cached per class
+  // (misses too) and re-resolved when any class table changes. Class objects resolve through
+  // their class methods. Bodies live in Foundation (NSObject-KeyValueCoding.cpp).
+  virtual Id valueForKey(const QString& key);
+  // The row's setter; nil for a scalar row goes to setNilValueForKey; without a row, a
+  // registered one-argument `set<Key>:`; else setValueForUndefinedKey. Sends no
+  // notification of its own: setters notify by themselves (HB_PROPERTY, HB_KVO_SCOPE).
+  virtual void setValueForKey(const Id& value, const QString& key);
+  // Split once (NSKeyPath) and evaluated key by key; collection operators (@count, @sum …)
+  // apply to arrays and sets. A nil along the way answers nil.
+  virtual Id valueForKeyPath(const QString& keyPath);
+  // Sets the last key on the value of the rest; nothing when that value is nil.
+  virtual void setValueForKeyPath(const Id& value, const QString& keyPath);
+  // Raise NSUnknownKeyException ("[<Class 0x…> valueForUndefinedKey:]: this class is not
+  // key value coding-compliant for the key title.").
+  virtual Id valueForUndefinedKey(const QString& key);
+  virtual void setValueForUndefinedKey(const Id& value, const QString& key);
+  // Raises NSInvalidArgumentException, as the platform's default.
+  virtual void setNilValueForKey(const QString& key);
+  // NSNull for keys whose value is nil.
+  Ref<NSDictionary> dictionaryWithValuesForKeys(const Ref<NSArray>& keys);
+  // Calls the registered validate<Key>:error: (HB_VALIDATOR) when there is one, which may
+  // replace `value`; true without one.
+  virtual bool validateValueForKeyError(Id& value, const QString& key, Ref<NSError>* error);
+
+  // MARK: Key-value observing
+  // The observer is held without ownership: it removes itself before it goes away. The
+  // observed object keeps the values along a key path ("a" of "a.b.c") while observed.
+  // Bodies live in Foundation (NSObject-KeyValueObserving.cpp).
+  void addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
+                                           NSKeyValueObservingOptions options, void* context);
+  // Both raise NSRangeException for a registration that does not exist; without a context
+  // the most recent registration of observer and key path goes.
+  void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context);
+  void removeObserverForKeyPath(NSObject* observer, const QString& keyPath);
+  // Receives the notifications; the default raises NSInternalInconsistencyException, as an
+  // unhandled notification does on the platform.
+  virtual void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id& object,
+                                                           const Ref<NSDictionary>& change, void* context);
+  // Explicit notifications. Will/did pairs nest per thread; each did-change ends the most
+  // recent pending will-change of the same object and key.
+  virtual void willChangeValueForKey(const QString& key);
+  virtual void didChangeValueForKey(const QString& key);
+  virtual void willChangeValuesAtIndexesForKey(NSKeyValueChange kind, const Ref<NSIndexSet>& indexes,
+                                               const QString& key);
+  virtual void didChangeValuesAtIndexesForKey(NSKeyValueChange kind, const Ref<NSIndexSet>& indexes,
+                                              const QString& key);
+  virtual void willChangeValueForKeyWithSetMutationUsingObjects(const QString& key, NSKeyValueSetMutationKind kind,
+                                                                const Ref<NSSet>& objects);
+  virtual void didChangeValueForKeyWithSetMutationUsingObjects(const QString& key, NSKeyValueSetMutationKind kind,
+                                                               const Ref<NSSet>& objects);
 
 protected:
   NSObject() = default;
@@ -180,6 +280,71 @@ enum NSAssociationPolicy : int32_t {
   NSAssociationRetain = 01401,
   NSAssociationCopy = 01403,
 };
+
+// The base notifications of NSObject, bypassing overrides of will/didChangeValueForKey
+// (managed objects' change tracking).
+void NSObjectWillChangeValueForKey(NSObject* object, const QString& key);
+void NSObjectDidChangeValueForKey(NSObject* object, const QString& key);
+
+namespace HB {
+
+namespace detail {
+bool keyValueScopeWillChange(NSObject* object, NSKey key);  // true: a will-change is pending
+void keyValueScopeDidChange(NSObject* object, NSKey key);
+void keyValueScopeCancel(NSObject* object, NSKey key);
+}  // namespace detail
+
+// Will-change now, did-change at the end of the scope, when the class lets the key notify
+// automatically and someone may observe the object (else one pointer test). When the scope
+// ends by an exception the pending will-change is dropped instead, so no value that was
+// never stored is announced. Sends the base notifications (NSObjectWillChangeValueForKey).
+class KeyValueScope {
+public:
+  KeyValueScope(NSObject* object, NSKey key) : object_(object), key_(key) {
+    if (object->mayBeObserved()) [[unlikely]] {
+      exceptions_ = std::uncaught_exceptions();
+      pending_ = detail::keyValueScopeWillChange(object, key);
+    }
+  }
+  ~KeyValueScope() noexcept(false) {
+    if (!pending_) return;
+    if (std::uncaught_exceptions() > exceptions_) {
+      detail::keyValueScopeCancel(object_, key_);
+    } else {
+      detail::keyValueScopeDidChange(object_, key_);
+    }
+  }
+  KeyValueScope(const KeyValueScope&) = delete;
+  KeyValueScope& operator=(const KeyValueScope&) = delete;
+
+private:
+  NSObject* object_;  // held without ownership: the scope lives inside one of its members
+  NSKey key_;
+  bool pending_ = false;
+  int exceptions_ = 0;
+};
+
+}  // namespace HB
+
+// Inside a member of the object whose key changes: HB_KVO_SCOPE("duration");
+#define HB_KVO_SCOPE(key) ::HB::KeyValueScope HB_CONCAT(hbKeyValueScope, __LINE__)(this, HB_KEY(key))
+
+// A stored property whose setter notifies for `key`; written under public:, ends there. The
+// row still needs registering: b.property("enabled", &C::isEnabled, &C::setEnabled).
+//   HB_PROPERTY(bool, "enabled", isEnabled, setEnabled)        // KVO key "enabled"
+//   HB_PROPERTY(Ref<OVDuration>, "duration", duration, setDuration, override)
+#define HB_PROPERTY(Type, key, getter, Setter, ...)                \
+public:                                                            \
+  virtual Type getter() __VA_ARGS__ { return getter##_; }          \
+  virtual void Setter(Type v) __VA_ARGS__ {                        \
+    HB_KVO_SCOPE(key);                                             \
+    getter##_ = std::move(v);                                      \
+  }                                                                \
+                                                                   \
+private:                                                           \
+  Type getter##_{};                                                \
+                                                                   \
+public:
 
 namespace NS {
 
