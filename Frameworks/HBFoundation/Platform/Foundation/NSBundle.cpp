@@ -155,6 +155,9 @@ QString NSBundle::bundleIdentifier() const {
   return Boxing<QString>::unbox(infoDictionary_->objectForKey(u"CFBundleIdentifier"_qs));
 }
 
+Ref<NSDictionary> NSBundle::infoDictionary() const { return infoDictionary_; }
+Ref<NSArray> NSBundle::localizations() const { return localizations_; }
+
 Id NSBundle::objectForInfoDictionaryKey(const QString& key) const { return infoDictionary_->objectForKey(key); }
 
 QString NSBundle::developmentLocalization() const {

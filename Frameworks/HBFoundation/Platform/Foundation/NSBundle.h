@@ -53,10 +53,10 @@ public:
   QString bundlePath() const { return bundlePath_; }
   QString resourcePath() const { return resourcePath_; }
   QString bundleIdentifier() const;  // CFBundleIdentifier, QString() when absent
-  Ref<NSDictionary> infoDictionary() const { return infoDictionary_; }  // never nil
+  Ref<NSDictionary> infoDictionary() const;  // never nil
   Id objectForInfoDictionaryKey(const QString& key) const;
   // Names of the "<lang>.lproj" folders, sorted.
-  Ref<NSArray> localizations() const { return localizations_; }
+  Ref<NSArray> localizations() const;
   QString developmentLocalization() const;  // CFBundleDevelopmentRegion, else "en"
   Ref<NSArray> preferredLocalizations() const;
 

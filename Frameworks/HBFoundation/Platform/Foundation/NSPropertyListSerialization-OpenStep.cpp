@@ -124,7 +124,7 @@ private:
   Id parseQuoted() {
     const char16_t quote = text_[pos_].unicode();
     ++pos_;
-    QString result;
+    QString result = QStringLiteral("");  // "" must stay an empty string, not nil
     while (true) {
       if (atEnd()) return fail(QStringLiteral("Unterminated quoted string"));
       const char16_t c = text_[pos_++].unicode();

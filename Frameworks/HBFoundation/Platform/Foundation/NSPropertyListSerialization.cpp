@@ -33,8 +33,9 @@ struct PlistFree {
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 Ref<NSError> propertyListError(int64_t code, const QString& reason) {
+  const QString text = reason.isEmpty() ? QStringLiteral("Malformed property list") : reason;
   return NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, code,
-                                              NSDictionary::of({{NSDebugDescriptionErrorKey.string(), reason}}));
+                                              NSDictionary::of({{NSDebugDescriptionErrorKey.string(), text}}));
 }
 
 QString stringFromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(u""_qs); }

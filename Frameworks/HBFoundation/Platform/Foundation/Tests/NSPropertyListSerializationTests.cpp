@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OpenStepText, testing::Values(
     TextRow{"NestedBraces", "{ a = { b = (1, 2, ( c ),); }; }", "{\"a\"={\"b\"=(\"1\",\"2\",(\"c\"));};}"},
     TextRow{"ArrayTop", "(de, \"en-GB\")", "(\"de\",\"en-GB\")"},
     TextRow{"EmptyArray", "()", "()"},
+    TextRow{"EmptyString", "a = \"\"; b = ( \"\" );", "{\"a\"=\"\";\"b\"=(\"\");}"},
     TextRow{"SingleWord", "  hello  ", "\"hello\""},
     TextRow{"SingleQuotes", "'it\\'s'", "\"it's\""},
     TextRow{"Empty", "", "{}"},
