@@ -24,6 +24,11 @@ Ref<NSError> NSError::initWithDomainCodeUserInfo(const QString& domain, int64_t 
   return this;
 }
 
+// Out of line: the header only forward-declares NSDictionary.
+NSError::NSError() = default;
+NSError::~NSError() = default;
+Ref<NSDictionary> NSError::userInfo() const { return userInfo_; }
+
 QString NSError::localizedDescription() const {
   const QString given = NS::unbox<QString>(userInfo_->objectForKey(NSLocalizedDescriptionKey.string()));
   if (!given.isNull()) return given;

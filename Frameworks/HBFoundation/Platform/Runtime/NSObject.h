@@ -41,11 +41,13 @@ public:                                                                         
   using super = Super;                                                            \
   static NSClass* classObject();                                                  \
   NSClass* class_() const override { return Self::classObject(); }               \
-  static Ref<Self> alloc() {                                                      \
-    if constexpr (std::is_abstract_v<Self>) {                                     \
+  /* a template, so that an abstract class never instantiates `new Self` */     \
+  template <class S = Self>                                                       \
+  static Ref<S> alloc() {                                                         \
+    if constexpr (std::is_abstract_v<S>) {                                        \
       return nullptr;                                                             \
     } else {                                                                      \
-      return Ref<Self>::adopt(new Self);                                          \
+      return Ref<S>::adopt(new S);                                                \
     }                                                                             \
   }                                                                               \
   static void declareMembers(NSClassBuilder& b);                                  \
