@@ -3,8 +3,10 @@
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization-Internal.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableData.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 
@@ -58,7 +60,10 @@ private:
       ++pos_;
       return parseArray(depth + 1);
     }
-    if (c == u'<') return fail(QStringLiteral("Data values are not supported here"));
+    if (c == u'<') {
+      ++pos_;
+      return parseData();
+    }
     if (c == u'"' || c == u'\'') return parseQuoted();
     if (isBareCharacter(c)) return parseBare();
     return fail(QStringLiteral("Unexpected character '%1'").arg(QChar(c)));
@@ -164,6 +169,28 @@ private:
       }
     }
     return makeString(result);
+  }
+
+  // <0fbd 77a0>: pairs of hexadecimal digits; spaces between them are ignored.
+  Id parseData() {
+    QByteArray bytes;
+    int pending = -1;  // the high half of a byte whose low half is still to come
+    while (true) {
+      if (!skipSpace()) return nullptr;
+      if (atEnd()) return fail(QStringLiteral("Unterminated data"));
+      const char16_t c = text_[pos_++].unicode();
+      if (c == u'>') break;
+      if (!isHexDigit(c)) return fail(QStringLiteral("Data holds a character that is no hexadecimal digit"));
+      if (pending < 0) {
+        pending = hexValue(c);
+      } else {
+        bytes.append(char(pending * 16 + hexValue(c)));
+        pending = -1;
+      }
+    }
+    if (pending >= 0) return fail(QStringLiteral("Data holds an odd number of hexadecimal digits"));
+    if (options_ == NSPropertyListMutableContainersAndLeaves) return NSMutableData::dataWithData(bytes);
+    return NSData::dataWithData(bytes.isNull() ? QByteArray("") : bytes);
   }
 
   Id parseBare() {

@@ -3,9 +3,12 @@
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableData.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization-Internal.h"
@@ -15,6 +18,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -77,8 +81,18 @@ public:
       }
       case PLIST_ARRAY: return convertArray(node, depth);
       case PLIST_DICT: return convertDictionary(node, depth);
-      case PLIST_DATE:
-      case PLIST_DATA: return fail(QStringLiteral("Dates and data are not read yet"));
+      case PLIST_DATE: {
+        int32_t seconds = 0, microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return NSDate::dateWithTimeIntervalSinceReferenceDate(double(seconds) + double(microseconds) / 1e6);
+      }
+      case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        const QByteArray data(bytes ? bytes : "", qsizetype(bytes ? length : 0));
+        if (options_ == NSPropertyListMutableContainersAndLeaves) return NSMutableData::dataWithData(data);
+        return NSData::dataWithData(data);
+      }
       case PLIST_UID: return fail(QStringLiteral("Keyed-archive UIDs are not supported"));
       default: return fail(QStringLiteral("Unknown property list node"));
     }
@@ -161,6 +175,23 @@ public:
         case NSNumber::KindInt64: return PlistPtr(plist_new_uint(uint64_t(number->longLongValue())));
         case NSNumber::KindUInt64: return PlistPtr(plist_new_uint(number->unsignedLongLongValue()));
       }
+    }
+    if (const auto* date = dynamic_cast<const NSDate*>(object.get())) {
+      // libplist 2.2 keeps whole seconds in 32 bits: about 1933 to 2069.
+      const double interval = date->timeIntervalSinceReferenceDate();
+      double seconds = std::floor(interval);
+      if (!std::isfinite(interval) || seconds < double(INT32_MIN) || seconds > double(INT32_MAX)) {
+        return fail(QStringLiteral("Date %1 is out of the writable range").arg(interval));
+      }
+      int64_t microseconds = std::llround((interval - seconds) * 1e6);
+      if (microseconds >= 1000000) {
+        if (seconds >= double(INT32_MAX)) return fail(QStringLiteral("Date %1 is out of the writable range").arg(interval));
+        seconds += 1, microseconds -= 1000000;
+      }
+      return PlistPtr(plist_new_date(int32_t(seconds), int32_t(microseconds)));
+    }
+    if (const auto* data = dynamic_cast<const NSData*>(object.get())) {
+      return PlistPtr(plist_new_data(data->data().constData(), data->length()));
     }
     if (const auto* array = dynamic_cast<const NSArray*>(object.get())) {
       PlistPtr node(plist_new_array());

@@ -30,9 +30,10 @@ HB_STRING_CONSTANT(NSDebugDescriptionErrorKey, "NSDebugDescription");
 // XML and binary go through libplist; the OpenStep text form of ".strings" files is read by
 // our own parser (libplist 2.2 has none) and, as on the platform, is never written.
 // Departures from the platform, from libplist 2.2: integers are 64-bit signed (an unsigned
-// value above INT64_MAX reads back negative), dates lie within ±68 years of 2001 (libplist
-// keeps 32-bit seconds; later dates are refused when writing), and keyed-archive UIDs are not
-// read. Writers sort dictionary keys by UTF-16 units, so equal trees give equal bytes.
+// value above INT64_MAX reads back negative); dates lie within ±68 years of 2001 (libplist
+// keeps 32-bit seconds and microseconds; dates outside are refused when writing, so
+// distantPast/distantFuture cannot be stored); XML dates keep whole seconds, as on the
+// platform; keyed-archive UIDs are not read. Writers sort dictionary keys by UTF-16 units, so equal trees give equal bytes.
 class NSPropertyListSerialization : public NSObject {
   HB_OBJECT(NSPropertyListSerialization, NSObject)
 public:

@@ -3,6 +3,8 @@
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
@@ -282,8 +284,12 @@ Id propertyListCopy(const Id& value, int depth = 0) {
     }
     return copy->copy();
   }
-  // Dates and data are immutable leaves the writer knows.
-  return NSPropertyListSerialization::propertyListIsValidForFormat(value, NSPropertyListBinaryFormat_v1_0) ? value : nullptr;
+  if (value.as<NSDate>() || value.as<NSData>()) {
+    // Refused here rather than at the next write: a date libplist cannot store.
+    if (!NSPropertyListSerialization::propertyListIsValidForFormat(value, NSPropertyListBinaryFormat_v1_0)) return nullptr;
+    return value->copy();  // NSMutableData becomes NSData
+  }
+  return nullptr;
 }
 
 // The platform's integer reading of a string: optional spaces and sign, then digits,
@@ -422,6 +428,11 @@ QString NSUserDefaults::stringForKey(const QString& key) {
 Ref<NSArray> NSUserDefaults::arrayForKey(const QString& key) { return objectForKey(key).as<NSArray>(); }
 
 Ref<NSDictionary> NSUserDefaults::dictionaryForKey(const QString& key) { return objectForKey(key).as<NSDictionary>(); }
+
+QByteArray NSUserDefaults::dataForKey(const QString& key) {
+  const Ref<NSData> data = objectForKey(key).as<NSData>();
+  return data ? data->data() : QByteArray();
+}
 
 Ref<NSArray> NSUserDefaults::stringArrayForKey(const QString& key) {
   Ref<NSArray> array = arrayForKey(key);

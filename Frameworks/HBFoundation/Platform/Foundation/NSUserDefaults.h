@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Runtime/HBDefines.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -57,6 +58,7 @@ public:
   Ref<NSArray> arrayForKey(const QString& key);
   Ref<NSDictionary> dictionaryForKey(const QString& key);
   Ref<NSArray> stringArrayForKey(const QString& key);  // nil unless every element is a string
+  QByteArray dataForKey(const QString& key);           // null unless the value is data
   // Numbers, or strings read as the platform reads them: "12", " -3x" → -3, "YES" → 0.
   int64_t integerForKey(const QString& key);
   double doubleForKey(const QString& key);

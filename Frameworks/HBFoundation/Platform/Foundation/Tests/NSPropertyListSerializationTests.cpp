@@ -2,6 +2,8 @@
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
@@ -38,6 +40,9 @@ Ref<NSDictionary> sampleTree() {
       {u"flag"_qs, NSNumber::yes()},
       {u"off"_qs, NSNumber::no()},
       {u"empty"_qs, u""_qs},
+      {u"when"_qs, NSDate::dateWithTimeIntervalSinceReferenceDate(-86400.0 * 365)},  // whole seconds: XML keeps no fraction
+      {u"bytes"_qs, NSData::dataWithData(QByteArray("\x00\x01\xFFplist", 8))},
+      {u"noBytes"_qs, NSData::dataWithData(QByteArray(""))},
       {u"list"_qs, NSArray::of({u"a"_qs, NS::box(int64_t(1)), NSArray::array(), NSDictionary::dictionary()})},
       {u"nested"_qs, NSDictionary::of({{u"inner"_qs, NSArray::of({NSNumber::no()})}})},
   });
@@ -77,6 +82,21 @@ TEST_P(PropertyListRoundTrip, WritesTheSameBytesWhateverTheInsertionOrder) {
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListRoundTrip,
                          testing::Values(NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0),
                          [](const auto& info) { return info.param == NSPropertyListXMLFormat_v1_0 ? "XML" : "Binary"; });
+
+TEST(NSPropertyListSerialization, DatesKeepFractionsInBinaryAndStayWithinLibplistsRange) {
+  const Id precise = NSArray::of({NSDate::dateWithTimeIntervalSinceReferenceDate(123.25)});
+  const Id back = read(write(precise, NSPropertyListBinaryFormat_v1_0));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back.as<NSArray>()->firstObject().as<NSDate>()->timeIntervalSinceReferenceDate(), 123.25);
+  const Id fromXML = read(write(precise, NSPropertyListXMLFormat_v1_0));
+  ASSERT_TRUE(fromXML);
+  EXPECT_EQ(fromXML.as<NSArray>()->firstObject().as<NSDate>()->timeIntervalSinceReferenceDate(), 123.0);
+
+  Ref<NSError> error;
+  EXPECT_TRUE(write(NSArray::of({NSDate::distantFuture()}), NSPropertyListXMLFormat_v1_0, &error).isNull());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSPropertyListWriteInvalidError);
+}
 
 TEST(NSPropertyListSerialization, XMLWriterSortsKeys) {
   const QByteArray xml = write(NSDictionary::of({{u"b"_qs, u"2"_qs}, {u"a"_qs, u"1"_qs}, {u"C"_qs, u"3"_qs}}),
@@ -158,6 +178,9 @@ TEST(NSPropertyListSerialization, MalformedInputGivesNilAndError3840) {
       {"TextInvalidUTF8", "a = \"\xC3\x28\";"},
       {"TextTruncatedUTF8", "\"abc\xC3"},
       {"TextOddUTF16", QByteArray("\xFF\xFE" "a\0=", 5)},
+      {"TextDataOddDigits", "<0fb>"},
+      {"TextDataNotHex", "<0fxz>"},
+      {"TextDataUnterminated", "( <0f0f"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -181,6 +204,7 @@ struct TextRow {
 // A canonical rendering that shows kinds and nesting: strings quoted, sorted keys.
 QString canonical(const Id& value) {
   if (auto string = value.as<NSString>()) return u"\""_qs + string->string() + u"\""_qs;
+  if (auto data = value.as<NSData>()) return u"<"_qs + QString::fromLatin1(data->data().toHex()) + u">"_qs;
   if (auto array = value.as<NSArray>()) {
     QStringList parts;
     for (const Id& e : *array) parts << canonical(e);
@@ -217,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OpenStepText, testing::Values(
     TextRow{"NestedBraces", "{ a = { b = (1, 2, ( c ),); }; }", "{\"a\"={\"b\"=(\"1\",\"2\",(\"c\"));};}"},
     TextRow{"ArrayTop", "(de, \"en-GB\")", "(\"de\",\"en-GB\")"},
     TextRow{"EmptyArray", "()", "()"},
+    TextRow{"Data", "{ d = <0FbD 77 a0>; e = <>; }", "{\"d\"=<0fbd77a0>;\"e\"=<>;}"},
     TextRow{"EmptyString", "a = \"\"; b = ( \"\" );", "{\"a\"=\"\";\"b\"=(\"\");}"},
     TextRow{"SingleWord", "  hello  ", "\"hello\""},
     TextRow{"SingleQuotes", "'it\\'s'", "\"it's\""},

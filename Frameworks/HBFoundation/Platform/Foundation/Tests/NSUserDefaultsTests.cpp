@@ -2,6 +2,8 @@
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
@@ -176,6 +178,20 @@ TEST(NSUserDefaults, SynchronizeWritesOneXMLFilePerDomain) {
   EXPECT_TRUE(file.readAll().startsWith("<?xml"));
   EXPECT_TRUE(NS::isEqual(readPlistFile(defaults.pathOfDomain(defaults.suiteName())),
                           NSDictionary::of({{u"title"_qs, u"Übersicht"_qs}, {u"count"_qs, NS::box(int64_t(3))}})));
+}
+
+TEST(NSUserDefaults, DatesAndDataSurviveTheFile) {
+  HBTemporaryDefaults defaults;
+  defaults->setObjectForKey(NSData::dataWithData(QByteArray("\x01\x02", 2)), u"data"_qs);
+  defaults->setObjectForKey(NSDate::dateWithTimeIntervalSinceReferenceDate(600.0), u"date"_qs);
+  EXPECT_THROW(defaults->setObjectForKey(NSDate::distantFuture(), u"far"_qs), HB::ExceptionBox);
+  ASSERT_TRUE(defaults->synchronize());
+  const Ref<NSDictionary> stored = readPlistFile(defaults.pathOfDomain(defaults.suiteName())).as<NSDictionary>();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Boxing<QByteArray>::unbox(stored->objectForKey(u"data"_qs)), QByteArray("\x01\x02", 2));
+  EXPECT_EQ(stored->objectForKey(u"date"_qs).as<NSDate>()->timeIntervalSinceReferenceDate(), 600.0);
+  EXPECT_EQ(defaults->dataForKey(u"data"_qs), QByteArray("\x01\x02", 2));
+  EXPECT_TRUE(defaults->dataForKey(u"date"_qs).isNull());
 }
 
 TEST(NSUserDefaults, AnotherInstanceOfTheSuiteSeesStoredValues) {
