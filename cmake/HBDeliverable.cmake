@@ -6,6 +6,11 @@
 #   hb_sources(<target> files...)      sources of a library, listed one by one
 #   hb_tests(<deliverable> files...)   test sources, gathered into <deliverable>Tests
 #   hb_finish_deliverable(<deliverable>) makes the test executable (call once, last)
+#
+# A deliverable's Resources/ folder is its bundle: installed as share/<NAME>/Resources, and
+# in the build tree listed in ${CMAKE_BINARY_DIR}/HBBundleLocations.plist (identifier →
+# source Resources/ folder), which NSBundle reads beside the library folder, so tests and
+# ./run need no install.
 
 set(HB_SOURCE_ROOTS ${CMAKE_SOURCE_DIR}/Frameworks ${CMAKE_SOURCE_DIR}/Orvane)
 
@@ -18,7 +23,38 @@ function(hb_add_deliverable)
   target_link_libraries(${A_NAME} PUBLIC ${A_LINKS})
   set_property(TARGET ${A_NAME} PROPERTY HB_BUNDLE_ID ${A_BUNDLE_ID})
   set_property(GLOBAL APPEND PROPERTY HB_DELIVERABLES ${A_NAME})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Resources)
+    set_property(GLOBAL APPEND PROPERTY HB_BUNDLE_LOCATIONS "${A_BUNDLE_ID}|${CMAKE_CURRENT_SOURCE_DIR}/Resources")
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Resources/ DESTINATION share/${A_NAME}/Resources)
+  endif()
 endfunction()
+
+# Writes HBBundleLocations.plist once every deliverable is known (deferred to the end of the
+# top directory). file(GENERATE) rewrites it only when its text changes.
+function(hb_write_bundle_locations)
+  get_property(locations GLOBAL PROPERTY HB_BUNDLE_LOCATIONS)
+  set(entries "")
+  foreach(location ${locations})
+    string(REPLACE "|" ";" parts "${location}")
+    list(GET parts 0 identifier)
+    list(GET parts 1 folder)
+    foreach(text identifier folder)
+      string(REPLACE "&" "&amp;" ${text} "${${text}}")
+      string(REPLACE "<" "&lt;" ${text} "${${text}}")
+      string(REPLACE ">" "&gt;" ${text} "${${text}}")
+    endforeach()
+    string(APPEND entries "\t<key>${identifier}</key>\n\t<string>${folder}</string>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/HBBundleLocations.plist CONTENT
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
+<plist version=\"1.0\">
+<dict>
+${entries}</dict>
+</plist>
+")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL hb_write_bundle_locations)
 
 # A platform folder compiled as an OBJECT library and linked into its deliverable.
 function(hb_add_platform_library)
@@ -54,6 +90,8 @@ function(hb_finish_deliverable deliverable)
   set(exe ${deliverable}Tests)
   add_executable(${exe} ${tests})
   target_link_libraries(${exe} PRIVATE ${deliverable} HBTestSupport GTest::gtest GTest::gmock)
+  # Test bundles (small string tables and resources) are read from the source tree.
+  target_compile_definitions(${exe} PRIVATE HB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS ${deliverable} TIMEOUT 120)
 endfunction()
