@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unicode/locid.h>
 
@@ -45,9 +46,13 @@ const char* processTemporaryFolder() { return gFolderPath.c_str(); }
 
 bool runMainLoopUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
   QDeadlineTimer deadline(timeout.count());
+  // A short repeating tick makes the waiting event loop look at the predicate again, also
+  // when another thread changed what it tests without posting an event.
+  QTimer tick;
+  tick.start(5);
   while (!predicate()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

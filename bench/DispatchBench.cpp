@@ -1,0 +1,122 @@
+// DispatchBench: the dispatch core against plain baselines: many small blocks on a concurrent
+// queue versus Boost.Asio's thread pool, and serial-queue hand-overs versus a mutex and
+// condition variable between two threads. Prints each ratio ours/baseline (goal <= 1.2).
+#include "HBFoundation/Platform/Dispatch/Group.h"
+#include "HBFoundation/Platform/Dispatch/Pool.h"
+#include "HBFoundation/Platform/Dispatch/Queue.h"
+#include "HBFoundation/Platform/Dispatch/Semaphore.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kBlocks = 1'000'000;
+constexpr int kHandOvers = 100'000;
+constexpr int kRounds = 5;  // best of, to keep one noisy round from deciding
+
+std::atomic<uint64_t> gSink{0};
+
+double secondsOf(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs ours and the baseline alternately, so drift in the machine hits both alike.
+void compare(const char* name, const std::function<void()>& ours,
+             const std::function<void()>& baseline) {
+  double bestOurs = 1e9, bestBaseline = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    bestOurs = std::min(bestOurs, secondsOf(ours));
+    bestBaseline = std::min(bestBaseline, secondsOf(baseline));
+  }
+  std::printf("%-44s ours %8.1f ms   baseline %8.1f ms   ratio %.2f\n", name, bestOurs * 1e3,
+              bestBaseline * 1e3, bestOurs / bestBaseline);
+}
+
+void smallBlocksOnConcurrentQueue() {
+  const dispatch::QueueRef queue = dispatch::Queue::createConcurrent("bench.concurrent");
+  const dispatch::GroupRef group = dispatch::Group::create();
+  for (int i = 0; i < kBlocks; ++i) {
+    group->async(queue, [] { gSink.fetch_add(1, std::memory_order_relaxed); });
+  }
+  group->wait(dispatch::Time::distantFuture());
+}
+
+void smallBlocksOnAsioPool(boost::asio::thread_pool& pool) {
+  std::latch done(kBlocks);
+  for (int i = 0; i < kBlocks; ++i) {
+    boost::asio::post(pool, [&done] {
+      gSink.fetch_add(1, std::memory_order_relaxed);
+      done.count_down();
+    });
+  }
+  done.wait();
+}
+
+// A block hops from one serial queue to the other until kHandOvers hops were made.
+struct PingPong {
+  dispatch::QueueRef queues[2] = {dispatch::Queue::createSerial("bench.ping"),
+                                  dispatch::Queue::createSerial("bench.pong")};
+  dispatch::SemaphoreRef done = dispatch::Semaphore::create(0);
+  int remaining = kHandOvers;  // touched only by the hopping block, one queue at a time
+
+  void hop(int side) {
+    if (--remaining == 0) {
+      done->signal();
+      return;
+    }
+    queues[1 - side]->async([this, side] { hop(1 - side); });
+  }
+  void run() {
+    queues[0]->async([this] { hop(0); });
+    done->wait(dispatch::Time::distantFuture());
+  }
+};
+
+void handOversBetweenSerialQueues() { PingPong().run(); }
+
+void handOversBetweenThreads() {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int turn = 0, made = 0;
+  auto player = [&](int side) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return turn == side || made >= kHandOvers; });
+      if (made >= kHandOvers) return;
+      ++made;
+      turn = 1 - side;
+      changed.notify_one();
+    }
+  };
+  std::thread other(player, 1);
+  player(0);
+  changed.notify_all();
+  other.join();
+}
+
+}  // namespace
+
+int main() {
+  const int threads = dispatch::Pool::shared().baseThreadCount();
+  std::printf("dispatch bench: %d pool threads, best of %d rounds\n", threads, kRounds);
+  boost::asio::thread_pool asioPool(threads);
+  compare("1,000,000 blocks, concurrent queue vs asio", smallBlocksOnConcurrentQueue,
+          [&] { smallBlocksOnAsioPool(asioPool); });
+  compare("100,000 hand-overs, serial queues vs cv", handOversBetweenSerialQueues,
+          handOversBetweenThreads);
+  asioPool.join();
+  return gSink.load() > 0 ? 0 : 1;
+}
