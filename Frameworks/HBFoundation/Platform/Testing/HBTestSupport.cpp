@@ -1,6 +1,8 @@
 // HBTestSupport: per-process isolation and main-loop spinning for the test executables.
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
+#include "HBFoundation/Platform/Foundation/NSException.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -55,6 +57,15 @@ bool runMainLoopUntil(const std::function<bool()>& predicate, std::chrono::milli
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+QString raisedName(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const HB::ExceptionBox& e) {
+    return e.name();
+  }
+  return QString();
 }
 
 }  // namespace HB::Testing

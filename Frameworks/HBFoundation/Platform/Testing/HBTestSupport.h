@@ -1,6 +1,8 @@
 // HBTestSupport: process isolation for tests and waiting on the main loop without sleeping.
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
 
@@ -18,5 +20,9 @@ const char* processTemporaryFolder();
 // the time-out (real time), so a test fails fast instead of hanging.
 bool runMainLoopUntil(const std::function<bool()>& predicate,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The name of the NSException the body raises (NSInvalidArgumentException, …); QString()
+// when it raises none. Other exceptions pass through.
+QString raisedName(const std::function<void()>& body);
 
 }  // namespace HB::Testing

@@ -5,6 +5,8 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,14 +32,7 @@ HB_IMPLEMENT_CLASS(TestTransformer, NSObject) {
 
 namespace {
 
-[[maybe_unused]] QString raisedName(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 TEST(NSBlock, UnboxesOnlyToItsOwnSignature) {
   const Id box = NS::boxBlock([](int64_t x) -> int64_t { return x * 3; });

@@ -10,18 +10,13 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void expectRaises(const QString& name, const std::function<void()>& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const HB::ExceptionBox& e) {
-    EXPECT_EQ(e.name(), name) << e.what();
-  }
-}
+void expectRaises(const QString& name, const std::function<void()>& f) { EXPECT_EQ(HB::Testing::raisedName(f), name); }
 
 TEST(NSCollection, ElementsCompareByValueAcrossBoxedKinds) {
   Ref<NSArray> a = NSArray::of({NS::box(1), u"x"_qs, NSArray::of({NS::box(2.0)})});

@@ -6,6 +6,8 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,14 +50,7 @@ QByteArray counting(int n) {
   return bytes;
 }
 
-QString raisedName(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 TEST(NSData, DescriptionShowsShortDataWholeAndLongDataByItsEnds) {
   struct Row {

@@ -6,6 +6,8 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Testing/HBManualClock.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,14 +44,7 @@ Ref<TestFixableDate> fixedAt(NSTimeInterval seconds) {
   return date;
 }
 
-QString raisedName(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 TEST(NSDate, DescriptionIsUTCInWholeSeconds) {
   struct Row {

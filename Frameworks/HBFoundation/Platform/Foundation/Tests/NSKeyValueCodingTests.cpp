@@ -13,6 +13,8 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,15 +73,7 @@ protected:
 };
 HB_IMPLEMENT_CLASS(KVCLateBloomer, NSObject) {}
 
-template <class F>
-QString raisedName(F&& f) {
-  try {
-    f();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 class KeyValueCoding : public testing::Test {
 protected:

@@ -11,6 +11,8 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -88,15 +90,7 @@ protected:
 };
 HB_IMPLEMENT_CLASS(KVORecorder, NSObject) {}
 
-template <class F>
-QString raisedName(F&& f) {
-  try {
-    f();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 bool equal(const Id& a, const Id& b) { return NS::isEqual(a, b); }
 

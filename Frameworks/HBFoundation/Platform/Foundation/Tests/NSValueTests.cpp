@@ -6,6 +6,8 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,14 +41,7 @@ HB_IMPLEMENT_CLASS(TestFramedItem, NSObject) {
 
 namespace {
 
-[[maybe_unused]] QString raisedName(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const HB::ExceptionBox& e) {
-    return e.name();
-  }
-  return QString();
-}
+using HB::Testing::raisedName;
 
 TEST(NSValue, DescriptionAndEncodingPerKind) {
   const NSObject* object = reinterpret_cast<const NSObject*>(uintptr_t(0x1234));
