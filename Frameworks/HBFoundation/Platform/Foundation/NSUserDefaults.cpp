@@ -1,6 +1,8 @@
 // NSUserDefaults: the search list, typed getters, and persistent domains shared per file.
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 
+#include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
+
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
 #include "HBFoundation/Platform/Foundation/NSData.h"
@@ -489,10 +491,17 @@ void NSUserDefaults::setObjectForKey(const Id& value, const QString& key) {
     std::lock_guard lock(mutex_);
     domainName = domainName_;
   }
+  // Observers see the key as a key path, as on the platform; then the notification goes out.
+  willChangeValueForKey(key);
   storeForDomain(domainName)->setValue(key, copied);
+  didChangeValueForKey(key);
   StoreRegistry::shared().scheduleWrite();
-  // NSUserDefaultsDidChangeNotification waits for the notification centre.
+  NSNotificationCenter::defaultCenter()->postNotificationNameObject(NSUserDefaultsDidChangeNotification, this);
 }
+
+Id NSUserDefaults::valueForKey(const QString& key) { return objectForKey(key); }
+
+void NSUserDefaults::setValueForKey(const Id& value, const QString& key) { setObjectForKey(value, key); }
 
 void NSUserDefaults::removeObjectForKey(const QString& key) { setObjectForKey(nullptr, key); }
 void NSUserDefaults::setIntegerForKey(int64_t value, const QString& key) { setObjectForKey(NS::box(value), key); }

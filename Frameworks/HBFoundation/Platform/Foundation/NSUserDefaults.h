@@ -79,6 +79,11 @@ public:
   // Adds to the registration domain (later calls replace earlier keys).
   void registerDefaults(const Ref<NSDictionary>& registrationDictionary);
 
+  // Key-value coding reads and writes the defaults themselves, so a key can be observed as a
+  // key path; every write also posts NSUserDefaultsDidChangeNotification with the receiver.
+  Id valueForKey(const QString& key) override;
+  void setValueForKey(const Id& value, const QString& key) override;
+
   // MARK: Domains
   void addSuiteNamed(const QString& suiteName);  // searched after the application domain
   void removeSuiteNamed(const QString& suiteName);

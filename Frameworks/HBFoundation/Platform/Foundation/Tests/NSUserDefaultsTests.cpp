@@ -8,6 +8,9 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
+#include "HBFoundation/Platform/Foundation/NSNotification.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -244,6 +247,48 @@ TEST(NSUserDefaults, CorruptFilesReadAsEmptyDomains) {
   reader->setObjectForKey(u"b"_qs, u"a"_qs);
   EXPECT_TRUE(reader->synchronize());
   EXPECT_TRUE(NS::isEqual(readPlistFile(file.fileName()), NSDictionary::of({{u"a"_qs, u"b"_qs}})));
+}
+
+}  // namespace
+
+namespace {
+
+// Records what key-value observation tells it.
+class TestDefaultsObserver : public NSObject {
+  HB_OBJECT(TestDefaultsObserver, NSObject)
+public:
+  void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id&, const Ref<NSDictionary>& change,
+                                                   void*) override {
+    seen << keyPath + u'=' + NS::description(change->objectForKey(NSKeyValueChangeNewKey.string()));
+  }
+  QStringList seen;
+
+protected:
+  TestDefaultsObserver() = default;
+};
+
+}  // namespace
+
+HB_IMPLEMENT_CLASS(TestDefaultsObserver, NSObject) {}
+
+namespace {
+
+TEST(NSUserDefaults, WritesAreObservableByKeyAndPostTheChangeNotification) {
+  HBTemporaryDefaults defaults;
+  Ref<TestDefaultsObserver> observer = TestDefaultsObserver::alloc();
+  defaults->addObserverForKeyPathOptionsContext(observer.get(), u"zoom"_qs, NSKeyValueObservingOptionNew, nullptr);
+  int posted = 0;
+  Id token = NSNotificationCenter::defaultCenter()->addObserverForNameObjectUsingBlock(
+      NSUserDefaultsDidChangeNotification, Id(defaults.defaults()), [&](const Ref<NSNotification>&) { ++posted; });
+  defaults->setIntegerForKey(3, u"zoom"_qs);
+  defaults->setValueForKey(NS::box(4), u"zoom"_qs);
+  defaults->setBoolForKey(true, u"other"_qs);
+  defaults->removeObjectForKey(u"zoom"_qs);
+  EXPECT_EQ(observer->seen, (QStringList{u"zoom=3"_qs, u"zoom=4"_qs, u"zoom=<null>"_qs}));
+  EXPECT_EQ(posted, 4);
+  EXPECT_TRUE(NS::isEqual(defaults->valueForKey(u"other"_qs), NS::box(true)));
+  defaults->removeObserverForKeyPath(observer.get(), u"zoom"_qs);
+  NSNotificationCenter::defaultCenter()->removeObserver(token);
 }
 
 }  // namespace
