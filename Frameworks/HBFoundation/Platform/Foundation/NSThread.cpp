@@ -1,6 +1,8 @@
 // NSThread: thread numbers, per-thread objects, the main thread and boost::stacktrace symbols.
 #include "HBFoundation/Platform/Foundation/NSThread.h"
 
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QFileInfo>
@@ -103,6 +105,11 @@ void NSThread::sleepForTimeInterval(NSTimeInterval seconds) {
 
 void NSThread::sleepUntilDate(const Ref<NSDate>& date) {
   if (date) sleepForTimeInterval(date->timeIntervalSinceNow());
+}
+
+Ref<NSMutableDictionary> NSThread::threadDictionary() {
+  if (!threadDictionary_) threadDictionary_ = NSMutableDictionary::dictionary();
+  return threadDictionary_;
 }
 
 QString NSThread::name() const {

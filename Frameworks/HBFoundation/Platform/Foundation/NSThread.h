@@ -17,7 +17,9 @@ uint64_t NSCurrentThreadID();
 // One object per thread, made on the thread's first currentThread() and released when the
 // thread ends; the main thread's object lives for the process. Threads are started by the
 // dispatch core, not through this class. name() is nil until set, the main thread's too, and
-// stays our own: the system's thread name is not changed. The thread dictionary is not here yet.
+// stays our own: the system's thread name is not changed.
+class NSMutableDictionary;
+
 class NSThread : public NSObject {
   HB_OBJECT(NSThread, NSObject)
 public:
@@ -43,6 +45,8 @@ public:
   QString name() const;  // any thread
   void setName(const QString& name);
   uint64_t threadID() const { return threadID_; }  // NSCurrentThreadID() of the thread
+  // Per-thread state (the thread's logger, for one). Used on the thread itself only.
+  Ref<NSMutableDictionary> threadDictionary();
 
   // "<NSThread: 0x…>{number = 1, name = (null)}", the name once set.
   QString description() const override;
@@ -54,4 +58,5 @@ private:
   uint64_t threadID_ = 0;
   mutable std::mutex mutex_;  // guards name_, which other threads may read
   QString name_;
+  Ref<NSMutableDictionary> threadDictionary_;  // made on first use, on the thread itself
 };

@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Runtime/Ref.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -242,6 +243,25 @@ public:
                                                                 const Ref<NSSet>& objects);
   virtual void didChangeValueForKeyWithSetMutationUsingObjects(const QString& key, NSKeyValueSetMutationKind kind,
                                                                const Ref<NSSet>& objects);
+
+  // MARK: NSObject(NSDelayedPerforming)
+  // Bodies live in RunLoop (NSObject-RunLoopPerforming.cpp). The receiver and the argument
+  // are retained until the perform ran or was cancelled. They run on the calling thread's
+  // run loop, in the default mode unless modes are given.
+  void performSelectorWithObjectAfterDelay(SEL selector, const Id& argument, double delay);
+  void performSelectorWithObjectAfterDelayInModes(SEL selector, const Id& argument, double delay,
+                                                  const QStringList& modes);
+  // Cancel the calling thread's delayed performs of the target: all, or those with this
+  // selector and an equal argument.
+  static void cancelPreviousPerformRequestsWithTarget(const Id& target);
+  static void cancelPreviousPerformRequestsWithTargetSelectorObject(const Id& target, SEL selector, const Id& argument);
+
+  // MARK: NSObject(NSThreadPerformAdditions)
+  // On the main run loop, in order, in the common modes unless modes are given; with wait the
+  // caller blocks until it ran (on the main thread it runs at once).
+  void performSelectorOnMainThreadWithObjectWaitUntilDone(SEL selector, const Id& argument, bool wait);
+  void performSelectorOnMainThreadWithObjectWaitUntilDoneModes(SEL selector, const Id& argument, bool wait,
+                                                               const QStringList& modes);
 
 protected:
   NSObject() = default;

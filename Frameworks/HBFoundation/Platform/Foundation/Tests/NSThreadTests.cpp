@@ -2,6 +2,8 @@
 // call stacks and sleeping.
 #include "HBFoundation/Platform/Foundation/NSThread.h"
 
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QRegularExpression>
@@ -95,8 +97,12 @@ TEST(NSThread, OneObjectPerThreadReleasedWhenTheThreadEnds) {
     other = current;
     current->setName(u"worker"_qs);
     EXPECT_EQ(NSThread::currentThread()->name(), u"worker"_qs);
+    // Each thread has a dictionary of its own, kept with its thread object.
+    current->threadDictionary()->setObjectForKey(u"theirs"_qs, u"logger"_qs);
+    EXPECT_EQ(NSThread::currentThread()->threadDictionary(), current->threadDictionary());
   });
   EXPECT_FALSE(other.lock());
+  EXPECT_FALSE(mine->threadDictionary()->objectForKey(u"logger"_qs));
 }
 
 TEST(NSThread, NameIsNilUntilSetAndShowsInTheDescription) {

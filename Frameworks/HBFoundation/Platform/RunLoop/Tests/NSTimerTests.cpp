@@ -5,8 +5,12 @@
 #include "HBFoundation/Platform/RunLoop/NSTimer.h"
 #include "HBFoundation/Platform/Testing/HBManualClock.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -76,6 +80,56 @@ TEST(NSTimer, DelayedPerformersRunAfterTheirDelayUnlessCancelled) {
   EXPECT_TRUE(log.isEmpty());
   clock.advanceSeconds(1);
   ASSERT_TRUE(runMainLoopUntil([&] { return log.size() == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the arguments it was sent by selector.
+class TestPerformTarget : public NSObject {
+  HB_OBJECT(TestPerformTarget, NSObject)
+public:
+  void bump(const Id& argument) { received << NS::description(argument); }
+  QStringList received;
+
+protected:
+  TestPerformTarget() = default;
+};
+
+}  // namespace
+
+HB_IMPLEMENT_CLASS(TestPerformTarget, NSObject) { HB_METHOD(b, "bump:", TestPerformTarget, bump); }
+
+namespace {
+
+TEST(NSTimer, ObjectPerformsAfterDelayAndCancelByArgument) {
+  HB::Testing::ManualClock clock;
+  Ref<TestPerformTarget> target = TestPerformTarget::alloc();
+  target->performSelectorWithObjectAfterDelay(HB_SEL("bump:"), u"a"_qs, 1);
+  target->performSelectorWithObjectAfterDelay(HB_SEL("bump:"), u"b"_qs, 1);
+  NSObject::cancelPreviousPerformRequestsWithTargetSelectorObject(target, HB_SEL("bump:"), u"b"_qs);
+  clock.advanceSeconds(1);
+  ASSERT_TRUE(runMainLoopUntil([&] { return target->received.size() == 1; }));
+  settle();
+  EXPECT_EQ(target->received, QStringList{u"a"_qs});
+  target->performSelectorWithObjectAfterDelay(HB_SEL("bump:"), u"c"_qs, 1);
+  NSObject::cancelPreviousPerformRequestsWithTarget(target);
+  clock.advanceSeconds(2);
+  settle();
+  EXPECT_EQ(target->received.size(), 1);
+}
+
+TEST(NSTimer, PerformOnMainThreadFromAnotherThreadWaitsForIt) {
+  Ref<TestPerformTarget> target = TestPerformTarget::alloc();
+  std::atomic<bool> returned{false};
+  std::thread other([&] {
+    target->performSelectorOnMainThreadWithObjectWaitUntilDone(HB_SEL("bump:"), u"x"_qs, true);
+    returned = true;
+  });
+  ASSERT_TRUE(runMainLoopUntil([&] { return returned.load(); }));
+  other.join();
+  EXPECT_EQ(target->received, QStringList{u"x"_qs});
 }
 
 }  // namespace
