@@ -43,6 +43,22 @@ TEST_F(HBMutableWeakArrayTest, DeadSlotReadsAsNullUntilCompacted) {
   EXPECT_EQ(array->vector(), (std::vector<Id>{a, c}));
 }
 
+TEST_F(HBMutableWeakArrayTest, ElementsDyingMidLoopAreSkippedAndTheCurrentOneStaysAlive) {
+  const NSObject* first = a.get();
+  std::vector<const NSObject*> seen;
+  for (const Id& element : *array) {
+    if (element.get() == first) {
+      a = nullptr;  // the loop variable still holds it
+      b = nullptr;  // not reached yet: skipped
+      EXPECT_EQ(element->class_(), NSObject::classObject());
+    }
+    seen.push_back(element.get());
+  }
+  EXPECT_EQ(seen, (std::vector<const NSObject*>{first, c.get()}));
+  EXPECT_EQ(array->count(), 3u);
+  EXPECT_EQ(array->allObjects()->vector(), std::vector<Id>{c});
+}
+
 TEST_F(HBMutableWeakArrayTest, HoldsElementsWeaklyAndAllowsRepeats) {
   WeakRef<NSObject> probe = a;
   array->addObject(a);

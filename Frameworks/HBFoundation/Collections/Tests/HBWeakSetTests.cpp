@@ -109,6 +109,31 @@ TEST(HBWeakSet, RemovingDeletedElementsWhileEnumeratingRaises) {
   EXPECT_EQ(blockMembers(set).size(), 2u);
 }
 
+TEST(HBWeakSet, MembersDyingMidEnumerationAreSkipped) {
+  for (bool blockForm : {true, false}) {
+    SCOPED_TRACE(blockForm ? "block" : "range-for");
+    Ref<NSObject> a = NSObject::alloc(), b = NSObject::alloc();
+    Ref<HBWeakSet> set = HBWeakSet::of({a, b});
+    int visits = 0;
+    const auto visit = [&](const Id& member) {
+      ++visits;
+      // Drop the other member (table order is unspecified) and this one's outside reference.
+      (member == a ? b : a) = nullptr;
+      (member == a ? a : b) = nullptr;
+      EXPECT_TRUE(member);  // still alive through the enumeration's reference
+    };
+    if (blockForm) {
+      set->enumerateObjectsUsingBlock([&](const Id& member, bool&) { visit(member); });
+    } else {
+      for (const Id& member : *set) visit(member);
+    }
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(set->count(), 2u);
+    EXPECT_TRUE(set->removeDeletedElements());
+    EXPECT_EQ(set->count(), 0u);
+  }
+}
+
 TEST(HBWeakSet, StopEndsTheBlockEnumeration) {
   Ref<NSObject> a = NSObject::alloc(), b = NSObject::alloc();
   int calls = 0;
