@@ -1,4 +1,4 @@
-// NSArray: construction, lookups, derived arrays, sorting and the platform's description.
+// NSArray: construction, lookups, derived arrays, sorting and the platform's nested description.
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 
 #include "HBFoundation/Platform/Foundation/NSCollection-Internal.h"
@@ -199,8 +199,6 @@ void NSArray::enumerateObjectsUsingBlock(HB::FunctionRef<void(const Id&, uint64_
   const uint64_t n = count();
   for (uint64_t i = 0; i < n && !stop; ++i) block(objectAtIndex(i), i, stop);
 }
-
-QString NSArray::description() const { return HB::detail::collectionDescription(this, 0); }
 
 Id NSArray::copyWithZone(void*) const { return Id(const_cast<NSArray*>(this)); }
 

@@ -8,11 +8,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
 
 class NSMutableArray;
+class NSMutableSet;
+class NSSet;
 
 // Immutable; copy answers the receiver. Elements are compared with isEqual (containsObject,
 // indexOfObject, isEqualToArray). The primitives count() and objectAtIndex() are virtual so
@@ -50,6 +53,7 @@ public:
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }
+  // Defined by NSArray(HBExtensions), which replaces the platform's text (see there).
   QString description() const override;
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
@@ -66,6 +70,99 @@ public:
   // MARK: NSArray(NSSortDescriptorSorting)
   // Stable; the descriptors (NSSortDescriptor) in order of precedence; nil or empty keeps the order.
   Ref<NSArray> sortedArrayUsingDescriptors(const Ref<NSArray>& descriptors) const;
+
+  // MARK: NSArray(HBExtensions)
+  // Elements are compared with isEqual ("equal") or by identity ("identical"); operations
+  // returning "a copy of the receiver" return copy(), which is the receiver itself for an
+  // immutable array. Blocks run before the call returns; exceptions from them propagate.
+  // Everything goes through count() and objectAtIndex(), so subclasses with other storage
+  // (weak arrays) work unchanged.
+  using Test = HB::FunctionRef<bool(const Id&)>;
+  using Mapping = HB::FunctionRef<Id(const Id&)>;  // may answer nil
+  struct ClassMethods : NSObject::ClassMethods {
+    // An array argument: a new array of the receiving class with its elements; any other
+    // enumerable (a set, a single object, NSNull or nil for none): a new NSMutableArray.
+    Ref<NSArray> arrayWithEnumerable(const Id& enumerable) const;
+  };
+  // A new mutable array of the generator's results for index 0 up to count - 1 (NSNull for
+  // nil); a call that sets stop ends the loop and its result is dropped.
+  static Ref<NSMutableArray> arrayWithCountGenerator(uint64_t count, HB::FunctionRef<Id(uint64_t, bool&)> generator);
+  // Orders two objects by the descriptors (NSSortDescriptor or HBSortDescriptor): each
+  // descriptor's valueForObject, a missing value after any present one in either direction,
+  // compareLocale then compare of the values; values that answer neither count as the same.
+  // The mapping, when given, replaces both objects first. `locale` may be nil.
+  static NSComparisonResult compareObjectWithObjectUsingDescriptorsLocaleMapping(const Id& a, const Id& b,
+                                                                                const Ref<NSArray>& descriptors,
+                                                                                const Id& locale, Mapping mapping = nullptr);
+  // Stable; a plain copy without descriptors.
+  Ref<NSArray> sortedArrayUsingDescriptorsLocaleMapping(const Ref<NSArray>& descriptors, const Id& locale,
+                                                       Mapping mapping = nullptr) const;
+
+  // The block family.
+  bool all(Test test) const;    // true when empty; stops at the first false
+  bool any(Test test) const;    // false when empty; stops at the first true
+  Id match(Test test) const;    // the first passing element in index order, or nil
+  Ref<NSArray> select(Test test) const;  // a copy of the receiver when every element passes
+  void partitionIntoMatchesMissesBlock(Ref<NSArray>* matches, Ref<NSArray>* misses, Test test) const;  // outs may be nullptr
+  Ref<NSArray> map(Mapping mapping) const;             // NSNull for nil; a copy when every result is its element
+  Ref<NSArray> mapWithoutNull(Mapping mapping) const;  // nil results left out
+  Ref<NSArray> mapWithUniquing(Mapping mapping) const; // also results equal to an earlier one left out
+  Ref<NSMutableSet> mapToSet(Mapping mapping) const;   // the non-nil results
+
+  // Lexicographic by the elements' compare(); the shorter array first; descending against nil.
+  NSComparisonResult compare(const Id& other) override;
+  Ref<NSMutableArray> arrayFilteredWithClassName(const QString& className) const;  // empty for an unknown name
+  bool containsObjects(const Id& enumerable) const;  // every element of an array, set or single object; true for none
+  bool containsObjectsOfClass(const NSClass* cls) const;          // false for no class
+  bool containsObjectsOfClassWithName(const QString& className) const;
+  bool containsObjectIdenticalTo(const Id& object) const;
+  bool containsMixedObjects() const;  // some element neither the first nor equal to it
+  bool isSimilarToArrayUsingPredicate(const Ref<NSArray>& other, HB::FunctionRef<bool(const Id&, const Id&)> test) const;
+  bool isEqualFuzzy(const Id& other) const;  // element-wise isEqualFuzzy; isEqual for elements without one
+  bool isContentIdenticalToContentOfArray(const Ref<NSArray>& other) const;
+  Id objectBehindFirstOccurrenceOfObject(const Id& object) const;  // nil when absent or last
+  bool indexIsInRange(uint64_t index) const { return index < count(); }
+  Ref<NSArray> subarrayFromIndex(uint64_t index) const;  // NSRangeException beyond the count
+  Ref<NSArray> subarrayToIndex(uint64_t index) const;    // NSRangeException beyond the count
+  Ref<NSMutableArray> reversedArray() const;
+  virtual Ref<NSArray> allObjects() const;  // a copy of the receiver; weak arrays: the live elements
+  Ref<NSArray> nilIfEmpty() const;
+  uint64_t elementCount() const { return count(); }
+  Ref<NSSet> asSet() const;
+  Ref<NSArray> arrayByRemovingObject(const Id& object) const;             // every equal element
+  Ref<NSArray> arrayByRemovingObjectsInArray(const Ref<NSArray>& array) const;
+  Ref<NSArray> arrayByRemovingNull() const;
+  Ref<NSArray> arrayByRemovingFirstObject() const;  // NSRangeException when empty
+  Ref<NSArray> arrayByRemovingLastObject() const;   // NSRangeException when empty
+  // Nested arrays (and anything registering "deepMutableCopy") deep-copied, else mutableCopy,
+  // else copy, else the element itself.
+  Ref<NSMutableArray> deepMutableCopy() const;
+  // The receiver the old list, `changed` the new one. False, outs unwritten, when both hold
+  // the very same objects in the same order; else the outs (either may be nullptr) get the
+  // new elements without those equal to old ones and the old without those equal to new ones.
+  bool splitWithChangeArrayAddedObjectsRemovedObjects(const Ref<NSArray>& changed, Ref<NSMutableArray>* added,
+                                                      Ref<NSMutableArray>* removed) const;
+  // Each unordered pair of unequal elements once (pairs of equal values visited once).
+  void enumerateCombinationPairsUsingBlock(HB::FunctionRef<void(const Id&, const Id&, bool&)> block) const;
+  // Visits the elements one after the other: the visitor gets an element and a continuation
+  // (stop, error) it must call exactly once, at any time and on any thread. The completion
+  // gets (true, last error) after the last element, (false, error) when a continuation stops.
+  // The visitor and the completion are kept until the visit ends; so is the receiver.
+  using AsyncContinuation = std::function<void(bool stop, const Ref<NSError>& error)>;
+  using AsyncVisitor = std::function<void(const Id& element, AsyncContinuation continuation)>;
+  using AsyncCompletion = std::function<void(bool finished, const Ref<NSError>& error)>;
+  void asynchronouslyEnumerateObjectsUsingBlockCompletionHandler(AsyncVisitor visitor, AsyncCompletion completion) const;
+  void asynchronouslyVisitObjectAtIndexLastErrorUsingBlockCompletionHandler(uint64_t index, const Ref<NSError>& lastError,
+                                                                           AsyncVisitor visitor,
+                                                                           AsyncCompletion completion) const;
+  // "<Class> (0x…) (\n" + each element's short description joined by ",\n" + "\n)".
+  QString debugDescription() const override;
+
+  // MARK: NSArray(HBExtensionsStrings)
+  // For arrays of strings (other elements by their description).
+  QString componentsJoinedBySpace() const;
+  QString componentsJoinedAsKeyPath() const;
+  QString componentsJoined() const;  // no separator; nil for an empty array
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

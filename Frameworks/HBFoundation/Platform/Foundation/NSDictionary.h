@@ -13,6 +13,7 @@
 #include <vector>
 
 class NSArray;
+class NSMutableArray;
 
 namespace HB::detail {
 // isEqual/hash on keys, with heterogeneous lookup by QString (hashed as NSString hashes).
@@ -63,6 +64,13 @@ public:
   // objectForKey; a key starting with "@" answers the dictionary's own property without
   // the "@" (valueForKey("@count")).
   Id valueForKey(const QString& key) override;
+
+  // MARK: NSDictionary(HBExtensions)
+  // The block family over the values. Blocks run before the call returns.
+  bool all(HB::FunctionRef<bool(const Id&)> test) const;  // true when empty
+  bool any(HB::FunctionRef<bool(const Id&)> test) const;  // false when empty
+  Id match(HB::FunctionRef<bool(const Id&)> test) const;  // a passing value, or nil
+  Ref<NSMutableArray> select(HB::FunctionRef<bool(const Id&)> test) const;  // the passing values
 
   // Direct iteration over the entries (pairs of key and value) of this storage.
   HB::detail::DictionaryStorage::const_iterator begin() const { return entries_.begin(); }

@@ -5,7 +5,6 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <algorithm>
-#include <iterator>
 
 HB_IMPLEMENT_CLASS(NSMutableArray, NSArray) {}
 
@@ -52,50 +51,67 @@ void NSMutableArray::replaceObjectAtIndexWithObject(uint64_t index, const Id& ob
 }
 
 void NSMutableArray::removeLastObject() {
-  if (objects_.empty()) raiseIndexBeyondBounds("-[NSMutableArray removeLastObject]", 0, 0);
-  removeObjectAtIndex(objects_.size() - 1);
+  const uint64_t n = count();
+  if (n == 0) raiseIndexBeyondBounds("-[NSMutableArray removeLastObject]", 0, 0);
+  removeObjectAtIndex(n - 1);
 }
+
+// The operations below go through the primitives (count, objectAtIndex, addObject,
+// insertObjectAtIndex, removeObjectAtIndex, replaceObjectAtIndexWithObject) and never touch
+// objects_, so a subclass keeping its elements elsewhere (a weak array) stays consistent.
 
 void NSMutableArray::removeObject(const Id& object) {
   if (!object) return;
-  std::vector<Id> removed;  // released after the array is consistent again
-  auto keep = std::stable_partition(objects_.begin(), objects_.end(), [&](const Id& o) { return !NS::isEqual(o, object); });
-  std::move(keep, objects_.end(), std::back_inserter(removed));
-  objects_.erase(keep, objects_.end());
+  // From the end, so the indexes still to visit do not move.
+  for (uint64_t i = count(); i-- > 0;) {
+    if (NS::isEqual(objectAtIndex(i), object)) removeObjectAtIndex(i);
+  }
 }
 
 void NSMutableArray::removeObjectIdenticalTo(const Id& object) {
-  std::vector<Id> removed;
-  auto keep = std::stable_partition(objects_.begin(), objects_.end(), [&](const Id& o) { return o != object; });
-  std::move(keep, objects_.end(), std::back_inserter(removed));
-  objects_.erase(keep, objects_.end());
+  for (uint64_t i = count(); i-- > 0;) {
+    if (objectAtIndex(i) == object) removeObjectAtIndex(i);
+  }
 }
 
 void NSMutableArray::removeAllObjects() {
-  std::vector<Id> removed = std::move(objects_);
-  objects_.clear();
+  // Last first: each removal is then O(1) for vector storage.
+  for (uint64_t i = count(); i-- > 0;) removeObjectAtIndex(i);
 }
 
 void NSMutableArray::addObjectsFromArray(const Ref<NSArray>& array) {
   if (!array) return;
-  std::vector<Id> added = array->vector();  // the array may be the receiver itself
-  objects_.insert(objects_.end(), added.begin(), added.end());
+  const std::vector<Id> added = array->vector();  // the array may be the receiver itself
+  for (const Id& object : added) addObject(object);
 }
 
 void NSMutableArray::setArray(const Ref<NSArray>& array) {
-  std::vector<Id> replacement = array ? array->vector() : std::vector<Id>();
-  std::swap(objects_, replacement);
+  replaceContentThroughPrimitives(array ? array->vector() : std::vector<Id>());
+}
+
+void NSMutableArray::replaceContentThroughPrimitives(std::vector<Id> objects) {
+  for (const Id& o : objects) requireNonNil(o, "-[NSMutableArray setArray:]");
+  const uint64_t n = objects.size();
+  for (uint64_t i = count(); i-- > n;) removeObjectAtIndex(i);
+  const uint64_t kept = count();
+  for (uint64_t i = 0; i < kept; ++i) replaceObjectAtIndexWithObject(i, objects[i]);
+  for (uint64_t i = kept; i < n; ++i) addObject(objects[i]);
 }
 
 void NSMutableArray::exchangeObjectAtIndexWithObjectAtIndex(uint64_t a, uint64_t b) {
-  const uint64_t n = objects_.size();
+  const uint64_t n = count();
   if (a >= n) raiseIndexBeyondBounds("-[NSMutableArray exchangeObjectAtIndex:withObjectAtIndex:]", a, n);
   if (b >= n) raiseIndexBeyondBounds("-[NSMutableArray exchangeObjectAtIndex:withObjectAtIndex:]", b, n);
-  std::swap(objects_[a], objects_[b]);
+  if (a == b) return;
+  const Id first = objectAtIndex(a);
+  replaceObjectAtIndexWithObject(a, objectAtIndex(b));
+  replaceObjectAtIndexWithObject(b, first);
 }
 
 void NSMutableArray::sortUsingComparator(HB::FunctionRef<NSComparisonResult(const Id&, const Id&)> cmp) {
-  std::stable_sort(objects_.begin(), objects_.end(), [&](const Id& a, const Id& b) { return cmp(a, b) == NSOrderedAscending; });
+  std::vector<Id> sorted = vector();
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Id& a, const Id& b) { return cmp(a, b) == NSOrderedAscending; });
+  replaceContentThroughPrimitives(std::move(sorted));
 }
 
-Id NSMutableArray::copyWithZone(void*) const { return NSArray::arrayWithVector(objects_); }
+Id NSMutableArray::copyWithZone(void*) const { return NSArray::arrayWithVector(vector()); }

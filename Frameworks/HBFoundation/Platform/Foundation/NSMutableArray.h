@@ -4,7 +4,9 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 
 // Nil elements and indexes beyond the end raise, as on the platform. copy() gives an
-// immutable NSArray snapshot.
+// immutable NSArray snapshot. The virtual members are the primitives: every other operation
+// goes through them and count()/objectAtIndex(), so subclasses with other storage (weak
+// arrays) override those alone.
 class NSMutableArray : public NSArray {
   HB_OBJECT(NSMutableArray, NSArray)
 public:
@@ -30,6 +32,23 @@ public:
 
   Id copyWithZone(void*) const override;
 
+  // MARK: NSMutableArray(HBExtensions)
+  // Stable, in place; nothing happens without descriptors.
+  void sortUsingDescriptorsLocaleMapping(const Ref<NSArray>& descriptors, const Id& locale, Mapping mapping = nullptr);
+  void push(const Id& object) { addObject(object); }
+  Id pop();       // the removed last element; nil when empty
+  Id popFirst();  // the removed first element; nil when empty
+  // Keeps the elements the block passes (element, index, stop) and removes the others in one
+  // step after the pass; elements after a stop are kept.
+  void filter(HB::FunctionRef<bool(const Id&, uint64_t, bool&)> test);
+  // Before the first element equal to `before`; appended when `before` is nil or absent.
+  void insertObjectBeforeObject(const Id& object, const Id& before);
+  void addObjectIfNotNil(const Id& object);
+
 protected:
   NSMutableArray() = default;
+
+private:
+  // Replaces the whole content through the primitives.
+  void replaceContentThroughPrimitives(std::vector<Id> objects);
 };

@@ -9,7 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
+class HBWeakSet;
 class NSArray;
+class NSMutableSet;
 
 // Immutable; copy answers the receiver. No nil members. count(), member() and
 // enumerateObjectsUsingBlock() are the primitives subclasses with other storage override.
@@ -49,6 +51,25 @@ public:
   Id valueForKey(const QString& key) override;
   // Sets the value on every member.
   void setValueForKey(const Id& value, const QString& key) override;
+
+  // MARK: NSSet(HBWeakSet)
+  // A weak set with the members of the receiver; a weak set answers itself.
+  virtual Ref<HBWeakSet> copyWeak() const;
+
+  // MARK: NSSet(HBExtensions)
+  // The block family over the members (in enumeration order, which no caller relies on).
+  // Blocks run before the call returns; exceptions from them propagate.
+  using Test = HB::FunctionRef<bool(const Id&)>;
+  using Mapping = HB::FunctionRef<Id(const Id&)>;  // may answer nil
+  bool all(Test test) const;  // true when empty; stops at the first false
+  bool any(Test test) const;  // false when empty; stops at the first true
+  Id match(Test test) const;  // a passing member, or nil
+  uint64_t count_(Test test) const;
+  Ref<NSMutableSet> select(Test test) const;  // nil (not an empty set) when none passes
+  // Each side gets a new mutable set only when some member goes there; else nil. Outs may be nullptr.
+  void partitionIntoMatchesMissesBlock(Ref<NSMutableSet>* matches, Ref<NSMutableSet>* misses, Test test) const;
+  Ref<NSSet> map(Mapping mapping) const;  // the non-nil results; a copy when every result is its member
+  Ref<NSSet> mapWithoutNull(Mapping mapping) const { return map(mapping); }
 
 protected:
   NSSet() = default;

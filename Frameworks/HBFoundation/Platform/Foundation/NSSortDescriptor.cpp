@@ -166,5 +166,6 @@ Ref<NSArray> NSArray::sortedArrayUsingDescriptors(const Ref<NSArray>& descriptor
 }
 
 void NSMutableArray::sortUsingDescriptors(const Ref<NSArray>& descriptors) {
-  objects_ = sortedByDescriptors(std::move(objects_), descriptors);
+  if (count() < 2) return;
+  replaceContentThroughPrimitives(sortedByDescriptors(vector(), descriptors));
 }

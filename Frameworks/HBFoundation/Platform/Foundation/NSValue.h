@@ -50,6 +50,11 @@ public:
   QString description() const override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSValue*>(this)); }
 
+  // MARK: NSValue(HBExtensions)
+  // The platform's point value ("{CGPoint=dd}"); here the same as valueWithPoint / pointValue.
+  static Ref<NSValue> valueWithCGPoint(NSPoint point);
+  NSPoint CGPointValue() const;
+
 protected:
   NSValue() = default;
 

@@ -106,9 +106,10 @@ TEST(NSCollection, MutationsKeepOrderAndRemoveEveryEqualElement) {
 }
 
 TEST(NSCollection, DescriptionsFollowThePlatformLayout) {
-  EXPECT_EQ(NSArray::array()->description(), u"(\n)"_qs);
-  EXPECT_EQ(NSArray::of({NS::box(1), u"two words"_qs, NSNull::null()})->description(),
-            u"(\n    1,\n    \"two words\",\n    \"<null>\"\n)"_qs.replace(u"\"<null>\""_qs, u"<null>"_qs));
+  // An array's own description() is NSArray(HBExtensions)'s log form (tested there); arrays
+  // nested in dictionaries and sets keep the platform layout.
+  EXPECT_EQ(NSSet::of({NSArray::of({NS::box(1), u"two words"_qs, NSNull::null()})})->description(),
+            u"{(\n    (\n        1,\n        \"two words\",\n        <null>\n    )\n)}"_qs);
   EXPECT_EQ(NSDictionary::of({{u"b"_qs, NSArray::of({u"x"_qs})}, {u"a"_qs, NS::box(1)}})->description(),
             u"{\n    a = 1;\n    b = (\n        x\n    );\n}"_qs);
 }
