@@ -13,6 +13,7 @@
 #include <vector>
 
 class NSMutableArray;
+class NSPredicate;
 
 // Immutable; copy answers the receiver. Elements are compared with isEqual (containsObject,
 // indexOfObject, isEqualToArray). The primitives count() and objectAtIndex() are virtual so
@@ -66,6 +67,11 @@ public:
   // MARK: NSArray(NSSortDescriptorSorting)
   // Stable; the descriptors (NSSortDescriptor) in order of precedence; nil or empty keeps the order.
   Ref<NSArray> sortedArrayUsingDescriptors(const Ref<NSArray>& descriptors) const;
+
+  // MARK: NSArray(NSPredicateSupport)
+  // The elements the predicate holds for, in order; a nil predicate raises
+  // NSInvalidArgumentException.
+  Ref<NSArray> filteredArrayUsingPredicate(const Ref<NSPredicate>& predicate) const;
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class NSArray;
+class NSPredicate;
 
 // Immutable; copy answers the receiver. No nil members. count(), member() and
 // enumerateObjectsUsingBlock() are the primitives subclasses with other storage override.
@@ -49,6 +50,10 @@ public:
   Id valueForKey(const QString& key) override;
   // Sets the value on every member.
   void setValueForKey(const Id& value, const QString& key) override;
+
+  // MARK: NSSet(NSPredicateSupport)
+  // The members the predicate holds for; a nil predicate raises NSInvalidArgumentException.
+  Ref<NSSet> filteredSetUsingPredicate(const Ref<NSPredicate>& predicate) const;
 
 protected:
   NSSet() = default;
