@@ -345,6 +345,23 @@ private:
     Parser& parser_;
   };
 
+  // A chain "1 + 2 + 3 …" builds a left-nested tree one level deeper per operator, which
+  // evaluation and writing walk recursively: each operator counts as one level of nesting
+  // until the chain's unit ends.
+  class ChainDepth {
+  public:
+    explicit ChainDepth(Parser& parser) : parser_(parser) {}
+    void step() {
+      ++added_;
+      if (++parser_.depth_ > kPredicateMaximumNesting) fail(parser_.peek().position, QStringLiteral("nested too deeply"));
+    }
+    ~ChainDepth() { parser_.depth_ -= added_; }
+
+  private:
+    Parser& parser_;
+    int added_ = 0;
+  };
+
   const Token& peek(size_t ahead = 0) const { return tokens_[std::min(index_ + ahead, tokens_.size() - 1)]; }
   Token take() {
     Token t = tokens_[index_];
@@ -521,11 +538,13 @@ private:
 
   Unit additiveUnit() {
     const qsizetype position = peek().position;
+    ChainDepth chain(*this);
     Unit left = multiplicativeUnit();
     for (;;) {
       const char* selector = isPunct("+") ? "add:to:" : isPunct("-") ? "from:subtract:" : nullptr;
       if (!selector) return left;
       take();
+      chain.step();
       const qsizetype rightPosition = peek().position;
       left = binary(selector, left, position, multiplicativeUnit(), rightPosition);
     }
@@ -533,11 +552,13 @@ private:
 
   Unit multiplicativeUnit() {
     const qsizetype position = peek().position;
+    ChainDepth chain(*this);
     Unit left = powerUnit();
     for (;;) {
       const char* selector = isPunct("*") ? "multiply:by:" : isPunct("/") ? "divide:by:" : nullptr;
       if (!selector) return left;
       take();
+      chain.step();
       const qsizetype rightPosition = peek().position;
       left = binary(selector, left, position, powerUnit(), rightPosition);
     }
@@ -545,8 +566,10 @@ private:
 
   Unit powerUnit() {
     const qsizetype position = peek().position;
+    ChainDepth chain(*this);
     Unit left = unaryUnit();
     while (acceptPunct("**")) {
+      chain.step();
       const qsizetype rightPosition = peek().position;
       left = binary("raise:toPower:", left, position, unaryUnit(), rightPosition);
     }

@@ -39,7 +39,10 @@ public:
   // Evaluated by calling the block; written "BLOCKPREDICATE(0x…)", which does not parse.
   static Ref<NSPredicate> predicateWithBlock(Block block);
 
-  bool evaluateWithObject(const Id& object);
+  // Calls evaluateWithObjectSubstitutionVariables without bindings. Compound predicates and
+  // subqueries call that primitive directly, so a subclass overrides the primitive; an
+  // override of this one alone is reached only by callers holding the subclass itself.
+  virtual bool evaluateWithObject(const Id& object);
   // `bindings` gives the values of $variables (may be nil; a variable without a value
   // raises NSInvalidArgumentException).
   virtual bool evaluateWithObjectSubstitutionVariables(const Id& object, const Ref<NSDictionary>& bindings);

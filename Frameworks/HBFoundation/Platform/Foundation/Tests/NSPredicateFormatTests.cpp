@@ -248,11 +248,17 @@ TEST(NSPredicateFormat, DeepNestingIsRefusedNotOverflowed) {
   const auto nested = [](int depth, const QString& open, const QString& close) {
     return open.repeated(depth) + u"a == 1"_qs + close.repeated(depth);
   };
-  // Within the bound, nesting parses.
+  // Within the bound, nesting parses; AND and OR chains are flat, so any length does.
   EXPECT_TRUE(parse(nested(150, u"("_qs, u")"_qs)));
+  EXPECT_TRUE(parse(u"a == "_qs + u"1 + "_qs.repeated(150) + u"1"_qs));
+  const Ref<NSPredicate> flat = parse(u"SELF == 1"_qs + u" OR SELF == 1"_qs.repeated(50000));
+  EXPECT_TRUE(flat->evaluateWithObject(NSNumber::numberWithInt(1)));
   for (const QString& text : {nested(100000, u"("_qs, u")"_qs), nested(100000, u"NOT "_qs, QString()),
                               u"a == "_qs + u"{"_qs.repeated(100000) + u"}"_qs.repeated(100000),
                               u"a == "_qs + u"-"_qs.repeated(100000) + u"1"_qs,
+                              // operator chains nest the tree one level per operator
+                              u"a == "_qs + u"1 + "_qs.repeated(100000) + u"1"_qs,
+                              u"a == "_qs + u"2 * "_qs.repeated(100000) + u"1"_qs,
                               u"a == "_qs + u"abs("_qs.repeated(100000) + u"1"_qs + u")"_qs.repeated(100000)}) {
     SCOPED_TRACE(text.left(12).toStdString());
     try {
