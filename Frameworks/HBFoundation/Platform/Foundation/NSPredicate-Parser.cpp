@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSComparisonPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSCompoundPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSExpression.h"
 #include "HBFoundation/Platform/Foundation/NSFalsePredicate.h"
@@ -755,7 +756,16 @@ private:
         !HB::detail::isString(items[1]->constantValue())) {
       fail(name.position, QStringLiteral("CAST needs a value and a class name string"));
     }
-    return expressionUnit(NSExpression::expressionForFunctionArguments(u"castObject:toType:"_qs, std::move(items)));
+    const Ref<NSExpression> function = NSExpression::expressionForFunctionArguments(u"castObject:toType:"_qs, std::move(items));
+    const QString type = HB::detail::unboxString(function->arguments()[1]->constantValue());
+    const bool foldable = type == u"NSDate"_qs || type == u"NSNumber"_qs || type == u"NSString"_qs;
+    if (!foldable || function->arguments()[0]->expressionType() != NSConstantValueExpressionType) return expressionUnit(function);
+    // A constant casts now, so CAST(123, "NSDate") is a date constant, as the writer spells one.
+    try {
+      return expressionUnit(constant(function->expressionValueWithObjectContext(nullptr, nullptr)));
+    } catch (const HB::ExceptionBox& e) {
+      fail(name.position, e.reason());
+    }
   }
 
   std::vector<Token> tokens_;

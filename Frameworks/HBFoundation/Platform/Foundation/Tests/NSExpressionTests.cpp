@@ -49,8 +49,9 @@ TEST(NSExpression, ValuesFromATable) {
       {"floor(2.7) + ceiling(2.2)", integer(5), NSFunctionExpressionType},
       {"missing + 1", nullptr, NSFunctionExpressionType},  // nil operands give nil
       {"uppercase(name)", Id(u"ADA"_qs), NSFunctionExpressionType},
-      {"CAST('2.5', 'NSNumber')", number(2.5), NSFunctionExpressionType},
+      {"CAST('2.5', 'NSNumber')", number(2.5), NSConstantValueExpressionType},
       {"CAST(60, 'NSDate') - CAST(0, 'NSDate')", integer(60), NSFunctionExpressionType},
+      {"CAST(name, 'NSString')", Id(u"Ada"_qs), NSFunctionExpressionType},
       {"TERNARY($v > 3, 'big', 'small')", Id(u"big"_qs), NSConditionalExpressionType},
       {"SUBQUERY(sizes, $s, $s >= 2)", NSArray::of({integer(3), integer(2)}), NSSubqueryExpressionType},
       {"SELF.name", Id(u"Ada"_qs), NSKeyPathExpressionType},
@@ -68,13 +69,16 @@ TEST(NSExpression, ValuesFromATable) {
 }
 
 TEST(NSExpression, BadFunctionArgumentsRaise) {
-  for (const char* format : {"sum('a')", "abs('x')", "1 + 'x'", "lowercase(3)", "CAST('x', 'NSDate')", "sum({1, 'b'})",
+  for (const char* format : {"sum('a')", "abs('x')", "1 + 'x'", "lowercase(3)", "CAST({1}, 'NSDate')", "sum({1, 'b'})",
                              "$undefined", "count(3)"}) {
     SCOPED_TRACE(format);
     const Ref<NSExpression> e = NSExpression::expressionWithFormat(QString::fromUtf8(format));
     EXPECT_EQ(HB::Testing::raisedName([&] { e->expressionValueWithObjectContext(nullptr, nullptr); }),
               NSInvalidArgumentException);
   }
+  // A constant that cannot be cast is refused while parsing.
+  EXPECT_EQ(HB::Testing::raisedName([] { NSExpression::expressionWithFormat(u"CAST('x', 'NSDate')"_qs); }),
+            NSInvalidArgumentException);
   EXPECT_EQ(HB::Testing::raisedName([] { NSExpression::expressionForFunctionArguments(u"sum:"_qs, {}); }),
             NSInvalidArgumentException);
   EXPECT_EQ(HB::Testing::raisedName([] { NSExpression::expressionForKeyPath(QString()); }), NSInvalidArgumentException);

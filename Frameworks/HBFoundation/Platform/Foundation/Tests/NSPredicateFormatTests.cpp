@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 Ref<NSPredicate> parse(const QString& format) { return NSPredicate::predicateWithFormat(format); }
@@ -182,6 +184,58 @@ TEST(NSPredicateFormat, ArgumentsFillValuesAndKeyPaths) {
   auto* dated = dynamic_cast<NSComparisonPredicate*>(compound->subpredicates()[4].get());
   ASSERT_TRUE(dated);
   EXPECT_TRUE(NS::isEqual(dated->rightExpression()->constantValue(), date));
+}
+
+// Format strings the system itself uses (fetches, validation, style conditions) with their
+// arguments: each writes text that parses back to an equal tree and the same text.
+TEST(NSPredicateFormat, SystemFormatStringsRoundTrip) {
+  const Id digests = NSArray::of({Id(u"d1"_qs), Id(u"d2"_qs)});
+  const Id numbers = NSArray::of({NSNumber::numberWithInt(1), NSNumber::numberWithInt(2)});
+  const Id seven = NSNumber::numberWithInt(7);
+  struct Row {
+    const char* format;
+    std::vector<Id> arguments;
+  };
+  const Row rows[] = {
+      {"self == %@", {Id(u"x"_qs)}},
+      {"self IN %@", {numbers}},
+      {"branch==%@ AND historyDigest IN %@", {Id(u"b1"_qs), digests}},
+      {"historyDigest == %@ AND branch == %@ AND commitIndex < %u", {Id(u"d"_qs), Id(u"b"_qs), seven}},
+      {"branch==%@ AND commitIndex>=%lu AND commitIndex<%lu AND NOT uniqueIDNumber IN %@",
+       {Id(u"b"_qs), NSNumber::numberWithInt(1), seven, numbers}},
+      {"historyDigest IN %@ AND (branch==%@ OR (branch==%@ AND commitIndex<%lu))",
+       {digests, Id(u"a"_qs), Id(u"b"_qs), seven}},
+      {"assignments_.@count == 0 AND childActivities_.@count == 0", {}},
+      {"isMilestone != nil and childActivities_.@count > 0", {}},
+      {"isMilestone == YES", {}},
+      {"%K != NIL", {Id(u"defaultInProject"_qs)}},
+      {"isUser == TRUE", {}},
+      {"predicateClass == OVComparisonPredicate.class || predicateClass == OVCompoundPredicate.class", {}},
+      {"valueString == nil AND key == 'level'", {}},
+      {"dimension.kind == HBPlotScaleDimensionX || dimension.kind == HBPlotScaleDimensionY", {}},
+      {"axis != self", {}},
+      {"count != 1 || _kind == HBPlotAxisTicksMinor", {}},
+      {"unit != HBDurationNoUnit && unit != HBDurationSeconds", {}},
+      {"hasBeenRead == FALSE OR readingDate > %@", {NSDate::dateWithTimeIntervalSinceReferenceDate(7.25)}},
+      {"event.commit.branch == %@ OR (event.commit.commitIndex < %@ AND event.commit.branch = %@)",
+       {Id(u"b"_qs), seven, Id(u"c"_qs)}},
+      {"operationHolder.event.executionState == 1 OR operationHolder.event.executionState == 3", {}},
+      {"keyNumber IN %@ AND type = %@ AND valueType != %@", {numbers, seven, NSNumber::numberWithInt(2)}},
+      {"isUndoable == YES AND (executionState == 0 || executionState == 2)", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    const Ref<NSPredicate> first = NSPredicate::predicateWithFormatArgumentArray(
+        QString::fromUtf8(row.format), NSArray::arrayWithVector(row.arguments));
+    const QString written = first->predicateFormat();
+    const Ref<NSPredicate> second = parse(written);
+    EXPECT_EQ(second->predicateFormat(), written);
+    // An array argument is one constant; its text {…} reads back as an aggregate of
+    // constants, which evaluates alike but is another tree. Every other row is equal.
+    const bool arrayArgument = std::any_of(row.arguments.begin(), row.arguments.end(),
+                                           [](const Id& a) { return bool(a.as<NSArray>()); });
+    if (!arrayArgument) EXPECT_TRUE(NS::isEqual(first, second)) << written.toStdString();
+  }
 }
 
 TEST(NSPredicateFormat, ArgumentArrayAndReservedKeyFromK) {
