@@ -19,6 +19,13 @@ class NSDictionary;
 // subclasses' factories, and written back by predicateFormat, which parses to an equal tree.
 // Subclasses override evaluateWithObjectSubstitutionVariables (the one primitive),
 // predicateFormat, isEqual/hash and predicateWithSubstitutionVariables.
+//
+// Where the documented grammar leaves a choice, this one: NONE x is NOT (ANY x) and is
+// written so; "%%" outside quotes is the string value "%"; a quoted "%@" is text; CAST of a
+// constant to NSDate, NSNumber or NSString converts while parsing; keywords are reserved as
+// the first key of a path (write "#size"), any word after a dot is a key; indexing with
+// [...] is not supported. Writing a tree that came from an array given as %@ writes the
+// array as {…}, which parses back as an aggregate: equal in value, not the same tree.
 class NSPredicate : public NSObject, virtual public NSCopying {
   HB_OBJECT(NSPredicate, NSObject)
 public:
