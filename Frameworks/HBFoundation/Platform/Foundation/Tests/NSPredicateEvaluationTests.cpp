@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class PredicatePerson : public NSObject {
@@ -264,6 +268,26 @@ TEST_F(NSPredicateEvaluation, InvalidRegularExpressionRaises) {
     EXPECT_TRUE(p->evaluateWithObjectSubstitutionVariables(alice_, bindings("a.*")));
     EXPECT_FALSE(p->evaluateWithObjectSubstitutionVariables(alice_, bindings("b.*")));
   }
+}
+
+// One shared predicate evaluated on several threads at once: the pattern cache and the
+// per-thread collators must not race (run under the tsan preset too).
+TEST_F(NSPredicateEvaluation, SharedPredicateEvaluatesOnSeveralThreads) {
+  const Ref<NSPredicate> p = NSPredicate::predicateWithFormat(u"name MATCHES[c] $pattern AND city ==[cd] 'zurich'"_qs);
+  const Ref<NSDictionary> hit = NSDictionary::of({{Id(u"pattern"_qs), Id(u"a.*"_qs)}});
+  const Ref<NSDictionary> miss = NSDictionary::of({{Id(u"pattern"_qs), Id(u"b.*"_qs)}});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const bool even = (i + t) % 2 == 0;
+        if (p->evaluateWithObjectSubstitutionVariables(alice_, even ? hit : miss) != even) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(NSPredicateEvaluation, SubstitutionVariables) {
