@@ -16,6 +16,7 @@
 class NSMutableArray;
 class NSMutableSet;
 class NSSet;
+class NSPredicate;
 
 // Immutable; copy answers the receiver. Elements are compared with isEqual (containsObject,
 // indexOfObject, isEqualToArray). The primitives count() and objectAtIndex() are virtual so
@@ -163,6 +164,11 @@ public:
   QString componentsJoinedBySpace() const;
   QString componentsJoinedAsKeyPath() const;
   QString componentsJoined() const;  // no separator; nil for an empty array
+
+  // MARK: NSArray(NSPredicateSupport)
+  // The elements the predicate holds for, in order; a nil predicate raises
+  // NSInvalidArgumentException.
+  Ref<NSArray> filteredArrayUsingPredicate(const Ref<NSPredicate>& predicate) const;
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

@@ -30,6 +30,10 @@ public:
   // MARK: NSMutableArray(NSSortDescriptorSorting)
   void sortUsingDescriptors(const Ref<NSArray>& descriptors);  // stable
 
+  // MARK: NSMutableArray(NSPredicateSupport)
+  // Keeps the elements the predicate holds for, in order; nil raises.
+  void filterUsingPredicate(const Ref<NSPredicate>& predicate);
+
   Id copyWithZone(void*) const override;
 
   // MARK: NSMutableArray(HBExtensions)

@@ -12,6 +12,7 @@
 class HBWeakSet;
 class NSArray;
 class NSMutableSet;
+class NSPredicate;
 
 // Immutable; copy answers the receiver. No nil members. count(), member() and
 // enumerateObjectsUsingBlock() are the primitives subclasses with other storage override.
@@ -70,6 +71,10 @@ public:
   void partitionIntoMatchesMissesBlock(Ref<NSMutableSet>* matches, Ref<NSMutableSet>* misses, Test test) const;
   Ref<NSSet> map(Mapping mapping) const;  // the non-nil results; a copy when every result is its member
   Ref<NSSet> mapWithoutNull(Mapping mapping) const { return map(mapping); }
+
+  // MARK: NSSet(NSPredicateSupport)
+  // The members the predicate holds for; a nil predicate raises NSInvalidArgumentException.
+  Ref<NSSet> filteredSetUsingPredicate(const Ref<NSPredicate>& predicate) const;
 
 protected:
   NSSet() = default;
