@@ -12,6 +12,9 @@
 #include <iterator>
 #include <vector>
 
+class HBXMLCoder;
+class NSXMLElement;
+
 class NSMutableArray;
 
 // Immutable; copy answers the receiver. Elements are compared with isEqual (containsObject,
@@ -66,6 +69,21 @@ public:
   // MARK: NSArray(NSSortDescriptorSorting)
   // Stable; the descriptors (NSSortDescriptor) in order of precedence; nil or empty keeps the order.
   Ref<NSArray> sortedArrayUsingDescriptors(const Ref<NSArray>& descriptors) const;
+
+  // MARK: NSArray(HBExtensions)
+  // XML coding (HBXMLCoding), defined in HBFoundation/Extensions/NSArray-HBExtensions.cpp.
+  // An element named `name` (nil: "array") with one child per element, each written under
+  // its own default name, or under `elementsName` when given. An element that takes no part
+  // in XML coding raises NSInvalidArgumentException.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSXMLElement> XMLElementWithNameElementsNameCoder(const QString& name, const QString& elementsName,
+                                                        const Ref<HBXMLCoder>& coder) const;
+  // The child elements decoded by the coder (by element name), or made by `elementsClass`;
+  // the first child that fails ends the reading with nil and that child's error.
+  Ref<NSArray> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                            Ref<NSError>* error);
+  Ref<NSArray> initWithXMLElementElementsClassCoderError(const Ref<NSXMLElement>& element, NSClass* elementsClass,
+                                                         const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

@@ -9,6 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
+class HBXMLCoder;
+class NSXMLElement;
+
 class NSArray;
 
 // Immutable; copy answers the receiver. No nil members. count(), member() and
@@ -49,6 +52,17 @@ public:
   Id valueForKey(const QString& key) override;
   // Sets the value on every member.
   void setValueForKey(const Id& value, const QString& key) override;
+
+  // MARK: NSSet(HBExtensions)
+  // XML coding as arrays (NSArray(HBExtensions)) under the default name "set", children in
+  // enumeration order; defined in HBFoundation/Extensions/NSSet-HBExtensions.cpp.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSXMLElement> XMLElementWithNameElementsNameCoder(const QString& name, const QString& elementsName,
+                                                        const Ref<HBXMLCoder>& coder) const;
+  Ref<NSSet> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                          Ref<NSError>* error);
+  Ref<NSSet> initWithXMLElementElementsClassCoderError(const Ref<NSXMLElement>& element, NSClass* elementsClass,
+                                                       const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
 
 protected:
   NSSet() = default;
