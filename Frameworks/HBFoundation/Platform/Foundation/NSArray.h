@@ -13,6 +13,9 @@
 #include <iterator>
 #include <vector>
 
+class HBXMLCoder;
+class NSXMLElement;
+
 class NSMutableArray;
 class NSMutableSet;
 class NSSet;
@@ -169,6 +172,21 @@ public:
   // The elements the predicate holds for, in order; a nil predicate raises
   // NSInvalidArgumentException.
   Ref<NSArray> filteredArrayUsingPredicate(const Ref<NSPredicate>& predicate) const;
+
+  // MARK: NSArray(HBXMLCoding)
+  // Defined in HBFoundation/Extensions/NSArray-HBXMLCoding.cpp.
+  // An element named `name` (nil: "array") with one child per element, each written under
+  // its own default name, or under `elementsName` when given. An element that takes no part
+  // in XML coding raises NSInvalidArgumentException.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSXMLElement> XMLElementWithNameElementsNameCoder(const QString& name, const QString& elementsName,
+                                                        const Ref<HBXMLCoder>& coder) const;
+  // The child elements decoded by the coder (by element name), or made by `elementsClass`;
+  // the first child that fails ends the reading with nil and that child's error.
+  Ref<NSArray> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                            Ref<NSError>* error);
+  Ref<NSArray> initWithXMLElementElementsClassCoderError(const Ref<NSXMLElement>& element, NSClass* elementsClass,
+                                                         const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+class HBXMLCoder;
+class NSXMLElement;
+
 class NSArray;
 class NSMutableArray;
 
@@ -71,6 +74,28 @@ public:
   bool any(HB::FunctionRef<bool(const Id&)> test) const;  // false when empty
   Id match(HB::FunctionRef<bool(const Id&)> test) const;  // a passing value, or nil
   Ref<NSMutableArray> select(HB::FunctionRef<bool(const Id&)> test) const;  // the passing values
+
+  // MARK: NSDictionary(HBXMLCoding)
+  // Defined in HBFoundation/Extensions/NSDictionary-HBXMLCoding.cpp. Entries are written in
+  // enumeration order (an ordered dictionary's key order).
+  // Per entry a <key value="…"/> element (keys are strings; another key raises
+  // NSInvalidArgumentException) and the value's own element; default name "dictionary".
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  // Per entry the key's own element named "key" and the value's element named `valueName`
+  // (nil: the value's default name); default name "dictionaryWithKeyObjects".
+  Ref<NSXMLElement> XMLElementWithNameWithKeyObjectsAndValueNameCoder(const QString& name, const QString& valueName,
+                                                                      const Ref<HBXMLCoder>& coder) const;
+  // Pairs of children: a "key" element, then the value. nil with an error of HBErrorDomain
+  // code 32 for an odd number of children or a pair not starting with "key" (also a plain
+  // "key" without its "value" attribute), or with the error of a value or key that fails.
+  // A later equal key replaces an earlier one.
+  Ref<NSDictionary> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                                 Ref<NSError>* error);
+  // Keys made by `keyClass` (not nil) from the "key" elements; values by `valueClass`, or
+  // decoded by the coder when it is nil.
+  Ref<NSDictionary> initWithXMLElementKeyClassValueClassCoderError(const Ref<NSXMLElement>& element, NSClass* keyClass,
+                                                                   NSClass* valueClass, const Ref<HBXMLCoder>& coder,
+                                                                   Ref<NSError>* error);
 
   // Direct iteration over the entries (pairs of key and value) of this storage.
   HB::detail::DictionaryStorage::const_iterator begin() const { return entries_.begin(); }

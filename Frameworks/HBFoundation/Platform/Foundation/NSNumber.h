@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+class HBXMLCoder;
+class NSError;
+class NSXMLElement;
+
 // Immutable. Equality, hash and order are numeric across kinds (@YES == @1 == @1.0), as on
 // the platform; a NaN equals only another NaN. Booleans and integers -1…255 are shared
 // immortal instances.
@@ -45,6 +49,28 @@ public:
   QString description() const override;  // "1", "0", "-3", "2.5" (booleans as 1 and 0)
   NSComparisonResult compare(const Id& other) override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSNumber*>(this)); }
+
+  // MARK: NSNumber(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSNumber-HBExtensions.cpp.
+
+  // "0" gives the integer 0; another text with a double value other than 0 gives that
+  // double; a text reading as 0 gives a boolean when it starts with "y" or "t" (true) or
+  // "n" or "f" (false), else nil. The error is never set.
+  Ref<NSNumber> initWithStringRepresentationError(const QString& string, Ref<NSError>* error);
+  QString stringRepresentation() const { return description(); }
+  // Exact equality unless one of the two is a double; then a relative difference of at
+  // most 1e-7. false for nil or a non-number.
+  bool isEqualFuzzy(const Id& other) const;
+  Ref<NSNumber> numberAsBool() const;  // the receiver when it is a boolean
+  bool isObjCTypeBool() const { return kind_ == KindBool; }
+  int64_t hbintegerValue() const { return longLongValue(); }
+  uint64_t hbunsignedIntegerValue() const { return unsignedLongLongValue(); }
+  // An element named `name` (nil: "number") with "value" = "true"/"false" for booleans and
+  // the description otherwise; reading gives booleans for "true"/"false" and otherwise the
+  // double value of the text. A missing "value" attribute is an error of HBErrorDomain, 32.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSNumber> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                             Ref<NSError>* error);
 
 protected:
   NSNumber() = default;

@@ -10,6 +10,9 @@
 #include <vector>
 
 class HBWeakSet;
+class HBXMLCoder;
+class NSXMLElement;
+
 class NSArray;
 class NSMutableSet;
 class NSPredicate;
@@ -75,6 +78,17 @@ public:
   // MARK: NSSet(NSPredicateSupport)
   // The members the predicate holds for; a nil predicate raises NSInvalidArgumentException.
   Ref<NSSet> filteredSetUsingPredicate(const Ref<NSPredicate>& predicate) const;
+
+  // MARK: NSSet(HBXMLCoding)
+  // XML coding as arrays under the default name "set", children in enumeration order;
+  // defined in HBFoundation/Extensions/NSSet-HBXMLCoding.cpp.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSXMLElement> XMLElementWithNameElementsNameCoder(const QString& name, const QString& elementsName,
+                                                        const Ref<HBXMLCoder>& coder) const;
+  Ref<NSSet> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                          Ref<NSError>* error);
+  Ref<NSSet> initWithXMLElementElementsClassCoderError(const Ref<NSXMLElement>& element, NSClass* elementsClass,
+                                                       const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
 
 protected:
   NSSet() = default;

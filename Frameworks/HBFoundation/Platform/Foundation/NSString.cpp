@@ -5,6 +5,12 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
 HB_IMPLEMENT_CLASS(NSString, NSObject) {}
 HB_IMPLEMENT_CLASS(NSMutableString, NSString) {}
 
@@ -54,4 +60,61 @@ Ref<NSMutableString> NSMutableString::stringWithString(const QString& string) {
   Ref<NSMutableString> s = alloc();
   s->initWithString(string);
   return s;
+}
+
+// MARK: Numeric readings
+
+namespace {
+
+// The index after leading white space (spaces, tabs, line breaks).
+qsizetype skipLeadingWhitespace(const QString& string) {
+  qsizetype i = 0;
+  while (i < string.size() && (string[i] == u' ' || string[i] == u'\t' || string[i] == u'\n' || string[i] == u'\r')) ++i;
+  return i;
+}
+
+}  // namespace
+
+int64_t NS::longLongValue(const QString& string) {
+  qsizetype i = skipLeadingWhitespace(string);
+  bool negative = false;
+  if (i < string.size() && (string[i] == u'-' || string[i] == u'+')) negative = string[i++] == u'-';
+  // Accumulate as a negative number: its range holds INT64_MIN.
+  int64_t value = 0;
+  bool saturated = false;
+  for (; i < string.size() && string[i] >= u'0' && string[i] <= u'9'; ++i) {
+    const int digit = string[i].unicode() - u'0';
+    if (value < (INT64_MIN + digit) / 10) {
+      saturated = true;
+      break;
+    }
+    value = value * 10 - digit;
+  }
+  if (saturated) return negative ? INT64_MIN : INT64_MAX;
+  if (negative) return value;
+  return value == INT64_MIN ? INT64_MAX : -value;
+}
+
+int64_t NS::integerValue(const QString& string) { return longLongValue(string); }
+
+int32_t NS::intValue(const QString& string) {
+  return int32_t(std::clamp<int64_t>(longLongValue(string), INT32_MIN, INT32_MAX));
+}
+
+double NS::doubleValue(const QString& string) {
+  const QByteArray utf8 = string.mid(skipLeadingWhitespace(string)).toUtf8();
+  const char* begin = utf8.constData();
+  const char* end = begin + utf8.size();
+  if (begin != end && *begin == '+') ++begin;
+  double value = 0;
+  // from_chars reads the longest prefix that is a number, in the "C" locale whatever the
+  // process's locale; a text that starts with none leaves value at 0.
+  const auto [stop, status] = std::from_chars(begin, end, value);
+  if (status == std::errc::result_out_of_range) {
+    // Too large gives infinity; too small (an underflow) gives 0.
+    const std::string_view number(begin, size_t(stop - begin));
+    if (number.find("e-") != number.npos || number.find("E-") != number.npos) return 0;
+    return *begin == '-' ? -HUGE_VAL : HUGE_VAL;
+  }
+  return value;
 }

@@ -42,3 +42,13 @@ public:
 protected:
   NSMutableString() = default;
 };
+
+namespace NS {
+// The platform's numeric readings of a string: leading white space and one sign are skipped,
+// reading stops at the first character that does not fit, and a text without leading digits
+// gives 0. Integers past the type's range give its largest or smallest value.
+int64_t longLongValue(const QString& string);
+int64_t integerValue(const QString& string);
+int32_t intValue(const QString& string);
+double doubleValue(const QString& string);  // the decimal point is always "."
+}  // namespace NS

@@ -33,6 +33,27 @@ public:
   NSComparisonResult compare(const Id& other) override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSUUID*>(this)); }
 
+  // MARK: NSUUID(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSUUID-HBExtensions.cpp. Text formats: 0 the standard
+  // string (36 characters), 1 Base64 without padding (22), 2 URL-safe Base64 without padding
+  // (22), 3 Ascii85 (20 when no four-byte group is zero). Another format raises
+  // NSInvalidArgumentException when writing and gives nil when reading.
+
+  struct ClassMethods : NSObject::ClassMethods {
+    // The text of a new random identifier in the format.
+    QString UUIDStringWithFormat(int64_t format) const;
+  };
+  QString UUIDStringWithFormat(int64_t format) const;
+  // nil for another format, a wrong length, characters outside the format's alphabet or a
+  // decoding error.
+  Ref<NSUUID> initWithUUIDStringFormat(const QString& string, int64_t format);
+  // Every character one of the 85 Ascii85 digits ("." is not); true for "".
+  static bool isASCII85String(const QString& string);
+  // The host's identifier (the machine ID), read once; nil when the machine has none.
+  static Ref<NSUUID> hostIdentifier();
+  // By the 16 bytes as unsigned values, the first difference deciding; other a UUID.
+  NSComparisonResult hb_compare(const Ref<NSUUID>& other) const;
+
 protected:
   NSUUID() = default;
 

@@ -1,0 +1,34 @@
+// HBXMLCoder: the coder handed through XML coding; decodes elements by their registered name.
+#pragma once
+
+#include "HBFoundation/XML/HBXMLClassMap.h"
+
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+class NSXMLElement;
+
+// Holds no lock: one thread at a time uses a coder.
+class HBXMLCoder : public NSObject {
+  HB_OBJECT(HBXMLCoder, NSObject)
+public:
+  struct ClassMethods : NSObject::ClassMethods {
+    // Decodes with a new coder of the receiving class.
+    Id decodeObjectFromXMLElementError(const Ref<NSXMLElement>& element, Ref<NSError>* error) const;
+  };
+
+  Ref<HBXMLCoder> init();
+  Ref<HBXMLCoder> initWithClassMap(const Ref<HBXMLClassMap>& classMap);  // nil: the shared map
+
+  Ref<HBXMLClassMap> classMap() const;
+
+  // The object made by the class registered for the element's name; nil without an error
+  // for a nil element; nil with "Unknown XML element: %@" (HBErrorDomain, 32) when no class
+  // is registered for the name, or with the class's own error when it fails.
+  virtual Id decodeObjectFromXMLElementError(const Ref<NSXMLElement>& element, Ref<NSError>* error);
+
+protected:
+  HBXMLCoder() = default;
+
+private:
+  Ref<HBXMLClassMap> classMap_;
+};
