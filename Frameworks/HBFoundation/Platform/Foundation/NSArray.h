@@ -47,6 +47,9 @@ public:
   Ref<NSArray> sortedArrayUsingSelectorCompare() const;
   void enumerateObjectsUsingBlock(HB::FunctionRef<void(const Id&, uint64_t, bool&)> block) const;
   std::vector<Id> vector() const;
+  // The elements in order, through the primitives.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }
@@ -66,6 +69,9 @@ public:
   // MARK: NSArray(NSSortDescriptorSorting)
   // Stable; the descriptors (NSSortDescriptor) in order of precedence; nil or empty keeps the order.
   Ref<NSArray> sortedArrayUsingDescriptors(const Ref<NSArray>& descriptors) const;
+
+  // MARK: NSArray(HBExtensions)
+  uint64_t elementCount() override { return count(); }
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

@@ -11,6 +11,14 @@ public:
   QString description() const override { return QStringLiteral("<null>"); }
   Id copyWithZone(void*) const override { return Id(const_cast<NSNull*>(this)); }
 
+  // MARK: NSNull(HBExtensions)
+  // The null object is an empty collection: it yields nothing.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
+  bool enumerable_containsObject(const Id& object) override;
+  uint64_t elementCount() override;
+  Ref<NSSet> asSet() override;
+
 protected:
   NSNull() = default;
 };
