@@ -426,7 +426,7 @@ Ref<NSArray> NSArray::allObjects() const { return copy().as<NSArray>(); }
 
 Ref<NSArray> NSArray::nilIfEmpty() const { return count() ? Ref<NSArray>(const_cast<NSArray*>(this)) : nullptr; }
 
-Ref<NSSet> NSArray::asSet() const { return NSSet::setWithArray(Ref<NSArray>(const_cast<NSArray*>(this))); }
+Ref<NSSet> NSArray::asSet() { return NSSet::setWithArray(Ref<NSArray>(const_cast<NSArray*>(this))); }
 
 Ref<NSArray> NSArray::arrayByRemovingObject(const Id& object) const {
   return mapWithoutNull([&](const Id& element) { return NS::isEqual(element, object) ? Id() : element; });

@@ -92,3 +92,26 @@ QString HBHelp::description() const {
 Id HBHelp::copyWithZone(void*) const {
   return helpWithShortTextMarkdownLongTextLongTextTitleURL(shortText_, markdownLongText_, longText_, title_, URL_);
 }
+
+Ref<HBHelp> HBHelp::helpByAppendingHelp(const Ref<HBHelp>& other) {
+  if (!other) return this;
+  return helpWithShortTextMarkdownLongTextLongTextTitleURL(
+      appendHelpStringToString(other->shortText_, shortText_),
+      appendHelpStringToString(other->markdownLongText_, markdownLongText_),
+      appendHelpAttributedStringToAttributedString(other->longText_, longText_), title_, URL_);
+}
+
+Ref<HBHelp> HBHelp::helpByAppendingHelpToHelp(const Ref<HBHelp>& help, const Ref<HBHelp>& target) {
+  if (help && target) return target->helpByAppendingHelp(help);
+  return target ? target : help;
+}
+
+QString HBHelp::appendHelpStringToString(const QString& appended, const QString& target) {
+  if (hasText(appended) && hasText(target)) return target + u"\n\n"_qs + appended;
+  return target.isNull() ? appended : target;
+}
+
+Id HBHelp::appendHelpAttributedStringToAttributedString(const Id& appended, const Id& target) {
+  if (hasText(appended) && hasText(target)) return Id(target->description() + u"\n\n"_qs + appended->description());
+  return target ? target : appended;
+}

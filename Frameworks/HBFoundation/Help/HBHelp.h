@@ -38,6 +38,18 @@ public:
   Ref<HBHelp> helpWithDefaultHelpOption(const Ref<HBHelp>& defaultHelp, int64_t option);
   Ref<HBHelp> helpWithDefaultHelp(const Ref<HBHelp>& defaultHelp) { return helpWithDefaultHelpOption(defaultHelp, 0); }
 
+  // Short and markdown texts and the long text each appended to the receiver's (an empty
+  // line between); title and URL are the receiver's.
+  Ref<HBHelp> helpByAppendingHelp(const Ref<HBHelp>& other);
+  // Both present: the target's helpByAppendingHelp with the help; else the one present
+  // (the target first), or nil.
+  static Ref<HBHelp> helpByAppendingHelpToHelp(const Ref<HBHelp>& help, const Ref<HBHelp>& target);
+  // Both of non-zero length: target, an empty line, appended; otherwise the target when not
+  // nil (the empty string too), else the appended text.
+  static QString appendHelpStringToString(const QString& appended, const QString& target);
+  // The same for long texts; until attributed strings exist, a joined long text is an NSString.
+  static Id appendHelpAttributedStringToAttributedString(const Id& appended, const Id& target);
+
   bool isEqual(const NSObject* other) const override;  // all five values equal or both absent
   uint64_t hash() const override;                      // 17, then ×37 + each value's hash
   QString description() const override;

@@ -50,4 +50,46 @@ TEST(HBHelp, EqualityAndHashCoverAllValues) {
   EXPECT_TRUE(a->description().endsWith(u"\nshortText:s\ntitle:t\nmarkdownLongText:m\nURL:u"_qs));
 }
 
+TEST(HBHelp, AppendsStringsWithAnEmptyLine) {
+  struct Row {
+    const char* name;
+    QString appended, target, expected;
+  };
+  const Row rows[] = {
+      {"Both", u"more"_qs, u"text"_qs, u"text\n\nmore"_qs},
+      {"EmptyTarget", u"more"_qs, u""_qs, u""_qs},  // an empty target is still a target
+      {"NilTarget", u"more"_qs, QString(), u"more"_qs},
+      {"EmptyAppended", u""_qs, u"text"_qs, u"text"_qs},
+      {"NilBoth", QString(), QString(), QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString result = HBHelp::appendHelpStringToString(row.appended, row.target);
+    EXPECT_EQ(result, row.expected);
+    EXPECT_EQ(result.isNull(), row.expected.isNull());
+  }
+  EXPECT_EQ(NS::description(HBHelp::appendHelpAttributedStringToAttributedString(Id(u"b"_qs), Id(u"a"_qs))),
+            u"a\n\nb"_qs);
+  EXPECT_FALSE(HBHelp::appendHelpAttributedStringToAttributedString(nullptr, nullptr));
+}
+
+TEST(HBHelp, AppendingHelpsKeepsTheTargetsTitleAndURL) {
+  const Ref<HBHelp> target = help(u"s1"_qs, u"m1"_qs, u"t1"_qs, u"u1"_qs);
+  const Ref<HBHelp> other = help(u"s2"_qs, QString(), u"t2"_qs, u"u2"_qs);
+  const Ref<HBHelp> joined = HBHelp::helpByAppendingHelpToHelp(other, target);
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->shortText(), u"s1\n\ns2"_qs);
+  EXPECT_EQ(joined->markdownLongText(), u"m1"_qs);
+  EXPECT_EQ(joined->title(), u"t1"_qs);
+  EXPECT_EQ(NS::description(joined->URL()), u"u1"_qs);
+  EXPECT_EQ(HBHelp::helpByAppendingHelpToHelp(other, nullptr), other);
+  EXPECT_EQ(HBHelp::helpByAppendingHelpToHelp(nullptr, target), target);
+  EXPECT_FALSE(HBHelp::helpByAppendingHelpToHelp(nullptr, nullptr));
+}
+
+TEST(HBHelp, OptionOneWithOnlyADefaultTitleGivesNothing) {
+  const Ref<HBHelp> empty = HBHelp::alloc();  // a receiver without texts, as a subclass may hold
+  EXPECT_FALSE(empty->helpWithDefaultHelpOption(help(QString(), QString(), u"dt"_qs), 1));
+}
+
 }  // namespace

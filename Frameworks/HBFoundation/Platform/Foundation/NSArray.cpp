@@ -215,3 +215,11 @@ uint64_t count(const Id& object) {
 }
 
 }  // namespace NS
+
+uint64_t NSArray::countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                         uint64_t length) const {
+  const uint64_t total = count();
+  uint64_t filled = 0;
+  while (filled < length && state.state < total) buffer[filled++] = objectAtIndex(state.state++);
+  return filled;
+}

@@ -54,6 +54,9 @@ public:
   Ref<NSArray> sortedArrayUsingSelectorCompare() const;
   void enumerateObjectsUsingBlock(HB::FunctionRef<void(const Id&, uint64_t, bool&)> block) const;
   std::vector<Id> vector() const;
+  // The elements in order, through the primitives.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }
@@ -131,8 +134,7 @@ public:
   Ref<NSMutableArray> reversedArray() const;
   virtual Ref<NSArray> allObjects() const;  // a copy of the receiver; weak arrays: the live elements
   Ref<NSArray> nilIfEmpty() const;
-  uint64_t elementCount() const { return count(); }
-  Ref<NSSet> asSet() const;
+  Ref<NSSet> asSet() override;
   Ref<NSArray> arrayByRemovingObject(const Id& object) const;             // every equal element
   Ref<NSArray> arrayByRemovingObjectsInArray(const Ref<NSArray>& array) const;
   Ref<NSArray> arrayByRemovingNull() const;
@@ -187,6 +189,7 @@ public:
                                             Ref<NSError>* error);
   Ref<NSArray> initWithXMLElementElementsClassCoderError(const Ref<NSXMLElement>& element, NSClass* elementsClass,
                                                          const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
+  uint64_t elementCount() override { return count(); }
 
   // Range-for over the elements; an index walk through the primitives.
   class const_iterator {

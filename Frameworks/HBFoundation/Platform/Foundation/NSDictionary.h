@@ -56,6 +56,9 @@ public:
   Ref<NSArray> allKeysForObject(const Id& object) const;
   bool isEqualToDictionary(const Ref<NSDictionary>& other) const;
   Ref<NSDictionary> dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const;
+  // The keys, as the platform's fast enumeration of a dictionary.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }

@@ -8,6 +8,9 @@ class NSError;
 
 namespace HB::detail {
 
+// Raises NSUnknownKeyException for valueForKey of a key the object does not know.
+[[noreturn]] void raiseValueForUndefinedKey(NSObject* object, const QString& key);
+
 // Carries the in-out value and the error out-parameter through a method-table entry, whose
 // arguments can only be objects. Made by validateValueForKeyError, read by HB_VALIDATOR thunks.
 class KeyValueValidationArguments : public NSObject {

@@ -21,6 +21,12 @@ public:
   Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
   Ref<NSNull> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
                                            Ref<NSError>* error);
+  // The null object is an empty collection: it yields nothing.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
+  bool enumerable_containsObject(const Id& object) override;
+  uint64_t elementCount() override;
+  Ref<NSSet> asSet() override;
 
 protected:
   NSNull() = default;

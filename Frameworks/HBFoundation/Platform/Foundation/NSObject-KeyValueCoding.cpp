@@ -102,11 +102,13 @@ void NSObject::setValueForKeyPath(const Id& value, const QString& keyPath) {
   path->setValueForObject(value, this);
 }
 
-Id NSObject::valueForUndefinedKey(const QString& key) {
+// NSObject::valueForUndefinedKey itself is the tolerant form of NSObject(HBExtensions); it
+// ends here when it neither swallows nor answers the key.
+void HB::detail::raiseValueForUndefinedKey(NSObject* object, const QString& key) {
   NSException::raise(NSUnknownKeyException,
                      QStringLiteral("[%1 valueForUndefinedKey:]: this class is not key value coding-compliant for the key %2.")
-                         .arg(receiverText(this), key),
-                     unknownKeyUserInfo(this, key));
+                         .arg(receiverText(object), key),
+                     unknownKeyUserInfo(object, key));
 }
 
 void NSObject::setValueForUndefinedKey(const Id& value, const QString& key) {

@@ -43,6 +43,15 @@ public:
   bool isEqualToSet(const Ref<NSSet>& other) const;
   Ref<NSSet> setByAddingObject(const Id& object) const;
   Ref<NSSet> setByAddingObjectsFromSet(const Ref<NSSet>& other) const;
+  // The members of this storage; a subclass with other storage overrides it too.
+  uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                   uint64_t length) const override;
+
+  // MARK: NSSet(HBExtensions)
+  // A set is its own HBEnumerable set; membership by the set's own test.
+  bool enumerable_containsObject(const Id& object) override { return containsObject(object); }
+  uint64_t elementCount() override { return count(); }
+  Ref<NSSet> asSet() override { return this; }
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }

@@ -114,6 +114,27 @@ bool NSClass::exchangeMethods(SEL a, SEL b) {
   return true;
 }
 
+bool NSClass::exchangeClassMethods(SEL a, SEL b) {
+  const NSMethodEntry* ea = classMethodForSelector(a);
+  const NSMethodEntry* eb = classMethodForSelector(b);
+  if (!ea || !eb) return false;
+  NSMethodEntry copyA = *ea, copyB = *eb;
+  std::lock_guard lock(mutex_);
+  publish(classMethodTable_, a, std::move(copyB));
+  publish(classMethodTable_, b, std::move(copyA));
+  return true;
+}
+
+const NSMethodEntry* NSClass::ownInstanceMethodForSelector(SEL selector) const {
+  const MethodTable* t = methods_.load(std::memory_order_acquire);
+  return t ? t->find(selector) : nullptr;
+}
+
+const NSMethodEntry* NSClass::ownClassMethodForSelector(SEL selector) const {
+  const MethodTable* t = classMethodTable_.load(std::memory_order_acquire);
+  return t ? t->find(selector) : nullptr;
+}
+
 bool NSClass::copyMethod(SEL from, SEL to, NSClass* target) {
   if (!target || !target->isSubclassOfClass(this)) {
     HB::detail::raiseInvalidArgument(QStringLiteral("copyMethod: the target is not %1 or a subclass").arg(name_));
@@ -154,6 +175,16 @@ void NSClass::enumerateProperties(HB::FunctionRef<void(const NSPropertyDescripto
       block(row, stop);
       if (stop) return;
     }
+  }
+}
+
+void NSClass::enumerateOwnProperties(HB::FunctionRef<void(const NSPropertyDescriptor&, bool& stop)> block) const {
+  const PropertyTable* t = properties_.load(std::memory_order_acquire);
+  if (!t) return;
+  bool stop = false;
+  for (const NSPropertyDescriptor& row : t->rows) {
+    block(row, stop);
+    if (stop) return;
   }
 }
 

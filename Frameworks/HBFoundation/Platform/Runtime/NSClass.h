@@ -182,6 +182,10 @@ public:
   // Swaps the two entries' thunks, both looked up through the superclass chain and copied
   // into this class; false when either is missing.
   bool exchangeMethods(SEL a, SEL b);
+  bool exchangeClassMethods(SEL a, SEL b);  // the same for class methods
+  // The entry of this class's own table, without superclasses or resolution.
+  const NSMethodEntry* ownInstanceMethodForSelector(SEL selector) const;
+  const NSMethodEntry* ownClassMethodForSelector(SEL selector) const;
   // Copies this class's entry for `from` into `target` (this class or a subclass) as `to`.
   bool copyMethod(SEL from, SEL to, NSClass* target);
   // Own entries in registration order.
@@ -193,6 +197,8 @@ public:
     return propertyWithName(NSKeyFromString(name));
   }
   void enumerateProperties(HB::FunctionRef<void(const NSPropertyDescriptor&, bool& stop)> block) const;
+  // The rows this class itself declares, in declaration order.
+  void enumerateOwnProperties(HB::FunctionRef<void(const NSPropertyDescriptor&, bool& stop)> block) const;
 
   bool conformsToProtocol(const NSProtocol* protocol) const;
   std::vector<NSProtocol*> protocols() const;  // own adopted ones

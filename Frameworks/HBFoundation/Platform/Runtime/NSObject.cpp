@@ -185,6 +185,21 @@ Id NSObject::performWithArguments(SEL selector, std::span<const Id> arguments) {
   return entry->thunk(this, arguments);
 }
 
+// MARK: HBEnumerable
+
+bool HBEnumerableRange::containsObject(const Id& object) const {
+  for (const Id& element : *this) {
+    if (NS::isEqual(element, object)) return true;
+  }
+  return false;
+}
+
+uint64_t HBEnumerableRange::count() const {
+  uint64_t n = 0;
+  for (auto it = begin(); it != end(); ++it) ++n;
+  return n;
+}
+
 // MARK: Associated objects
 
 namespace NS {
@@ -228,6 +243,21 @@ Id associatedObject(const NSObject* object, const void* key) {
   auto it = side->associations->find(key);
   if (it == side->associations->end()) return nullptr;
   return it->second.policy == NSAssociationAssign ? it->second.weak.lock() : it->second.strong;
+}
+
+bool removeAssociatedObjectIfGone(const NSObject* object, const void* key) {
+  if (!object || !key) return false;
+  ObjectSideTable* side = object->sideTable(false);
+  if (!side) return false;
+  Ref<NSObject> target;  // released after the lock is dropped: its dealloc may touch associations
+  std::lock_guard lock(side->associationsMutex);
+  if (!side->associations) return false;
+  auto it = side->associations->find(key);
+  if (it == side->associations->end() || it->second.policy != NSAssociationAssign) return false;
+  target = it->second.weak.lock();
+  if (target) return false;  // a live object was associated again meanwhile
+  side->associations->erase(it);  // a lapsed weak reference owns nothing, so erasing under the lock is safe
+  return true;
 }
 
 void removeAssociatedObjects(const NSObject* object) {

@@ -4,6 +4,7 @@
 
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/HBDefines.h"
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
 #include "HBFoundation/Platform/Runtime/NSSelector.h"
 #include "HBFoundation/Platform/Runtime/Ref.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -24,8 +26,13 @@ class NSClassBuilder;
 class NSDictionary;
 class NSError;
 class NSIndexSet;
+class NSProtocol;
 class NSSet;
+class HBEnumerableRange;
+class HBValueType;
+struct HBAssociationKey;
 struct NSMethodEntry;
+struct NSPropertyDescriptor;
 
 #ifndef HB_BUNDLE_IDENTIFIER
 #define HB_BUNDLE_IDENTIFIER ""
@@ -40,6 +47,13 @@ enum NSComparisonResult : int64_t {
 namespace HB::detail {
 struct ObjectSideTable;
 }
+
+// The platform's fast-enumeration state: zeroed before the first call, then the collection's
+// own (a position, or an iterator kept in `extra`).
+struct NSFastEnumerationState {
+  uint64_t state = 0;
+  alignas(8) unsigned char extra[40] = {};
+};
 
 // Key-value observing: the platform's option bits, change kinds and change dictionary keys.
 enum NSKeyValueObservingOptions : uint64_t {
@@ -134,6 +148,41 @@ public:
     // key (the answer is cached until the class tables change). The default answers the
     // class method automaticallyNotifiesObserversOf<Key> when registered, else true.
     virtual bool automaticallyNotifiesObserversForKey(const QString& key);
+
+    // MARK: NSObject(HBExtensions)
+    // The class method <key>ValueType (arity 0) when registered, else nil.
+    virtual Ref<HBValueType> valueTypeForKey(const QString& key);
+    // The value formatted by the formatter of the key's value type; without a value type,
+    // the value's description (QString() for nil).
+    QString formattedValueForKeyContextOptions(const Id& value, const QString& key, const Id& context,
+                                               const Ref<NSDictionary>& options);
+    // The declared property (own or inherited row) of that name, or nullptr.
+    const NSPropertyDescriptor* propertyWithName(const QString& name);
+    // The most basic class or protocol that declares the property (HBPropertyDefinitionCache);
+    // at most one of the two outs is set, both nullptr for an unknown name.
+    void definitionClassOrProtocolForPropertyWithName(NSClass** cls, NSProtocol** protocol, const QString& name);
+    // After the exchange `selector` runs the replacement and `replacement` the previous (or,
+    // through hbSuper_<selector>, the inherited) behaviour. Raises when the class neither
+    // implements the selector nor provides hbSuper_<selector>.
+    void exchangeInstanceMethodWithMethod(SEL selector, SEL replacement);
+    void exchangeClassMethodWithMethod(SEL selector, SEL replacement);
+    // From the receiving class up, stopping before `stopClass` (nullptr: after the root): each
+    // class whose own method table has the selector.
+    void enumerateImplementationsOfSelectorStopClassUsingBlock(SEL selector, const NSClass* stopClass,
+                                                               HB::FunctionRef<void(NSClass*, bool&)> block);
+    bool isInstanceMethodImplemented(SEL selector);  // own table only
+    // The protocols the class itself adopts; with `recursive`, each followed by its parents,
+    // depth first. Answers whether the block stopped.
+    bool enumerateProtocolsRecursivelyUsingBlock(bool recursive, HB::FunctionRef<void(NSProtocol*, bool&)> block);
+    // The class (no protocol), then its protocols recursively (no class), then the same for
+    // each superclass up to the root or a stop.
+    void enumerateSubclassesAndProtocolsUsingBlock(HB::FunctionRef<void(NSClass*, NSProtocol*, bool&)> block);
+    // The properties the class itself declares, in declaration order.
+    void enumeratePropertiesUsingBlock(HB::FunctionRef<void(const NSPropertyDescriptor&, bool&)> block);
+    // The first candidate, from `candidate` on, that is not among `objects` (any enumerable).
+    Id uniqueObjectDifferentFromObjectsNextCandidateWithBlock(const Id& candidate, const Id& objects,
+                                                              HB::FunctionRef<Id(const Id&)> nextCandidate);
+
     NSClass* self_ = nullptr;
   };
 
@@ -263,6 +312,92 @@ public:
   void performSelectorOnMainThreadWithObjectWaitUntilDoneModes(SEL selector, const Id& argument, bool wait,
                                                                const QStringList& modes);
 
+  // MARK: NSObject(NSFastEnumeration)
+  // Fills up to `length` (> 0) elements into `buffer` and answers how many; 0 ends the walk.
+  // Arrays and sets yield their elements, dictionaries their keys, NSNull nothing and any
+  // other object itself once (NSObject(HBExtensions)). Changing a collection while it is
+  // enumerated is a programming error.
+  virtual uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
+                                                           uint64_t length) const;
+  // HBEnumerable: a range over what fast enumeration yields; keeps the receiver alive and
+  // allocates nothing. NS::enumerable(x) is the nil-safe form.
+  HBEnumerableRange enumerable() const;
+
+  // MARK: NSObject(HBExtensions)
+  // Associated objects under the system's policies (HBAssociationPolicy: 0 assign, 1 retain,
+  // 2 retain atomic, 3 copy, 4 copy atomic, 5 weak); keys compare by identity; nil removes.
+  // Assigned and weak objects are held by zeroing weak references here.
+  void hb_setAssociatedObjectForKeyAssociationPolicy(const Id& object, const HBAssociationKey* key, int32_t policy);
+  void hb_setAssociatedObjectForKeyCopy(const Id& object, const HBAssociationKey* key, bool copy);
+  // A weakly held object that has gone reads as nil and its association is removed.
+  Id hb_associatedObjectForKey(const HBAssociationKey* key);
+  void hb_removeAssociatedObjectForKey(const HBAssociationKey* key);
+  void hb_removeAssociatedObjects();
+
+  // Defaults that subclasses override.
+  virtual QString shortDescription();  // the registered debugTitle when there is one, else description
+  virtual bool isEqualFuzzy(const Id& other);
+  virtual Id weakReferencableObject();
+  virtual Id weakReferencedObject();
+  virtual bool isBeingDeleted();
+  virtual bool hb_isDisposed();
+
+  // HBEnumerable: every object is a collection of one; collections and NSNull override.
+  virtual bool enumerable_containsObject(const Id& object);
+  virtual uint64_t elementCount();
+  virtual Ref<NSSet> asSet();
+
+  // Questions the user interface asks about a key, answered by the registered per-key
+  // operations mayChange<Key>Error: and presentationModeFor<Key>Description: (HB_OUT_METHOD).
+  virtual bool mayChangeValueForKeyError(const QString& key, Ref<NSError>* error);
+  bool mayChangeValueForKeyPathError(const QString& keyPath, Ref<NSError>* error);  // nil on the way: false
+  // 0 when the key may not change (`description` then receives the error); else the
+  // per-key answer, or 1.
+  virtual uint64_t presentationModeForKeyDescription(const QString& key, Id* description);
+  uint64_t presentationModeForKeyPathDescription(const QString& keyPath, Id* description);
+
+  // Tolerant key-value access: the default when the key (or a key of the path) is undefined
+  // for the object it is asked of; a defined key whose value is nil gives nil.
+  Id valueForKeyDefaultIfUnsupported(const QString& key, const Id& defaultValue);
+  Id valueForKeyPathDefaultIfUnsupported(const QString& keyPath, const Id& defaultValue);
+  bool supportsValueForKeyPath(const QString& keyPath);  // a nil on the way counts as supported
+  // True while a tolerant read runs on the calling thread.
+  static bool swallowsUndefinedKeyExceptions();
+  void notifyKey(const QString& key);  // will-change and did-change at once
+
+  // Value types and formatted values.
+  // The registered <key>ValueType (arity 0), else the class-level valueTypeForKey, else
+  // valueTypeForUndefinedKey.
+  virtual Ref<HBValueType> valueTypeForKey(const QString& key);
+  Ref<HBValueType> valueTypeForKeyPath(const QString& keyPath);
+  virtual Ref<HBValueType> valueTypeForUndefinedKey(const QString& key);  // nil
+  // Dates, strings, attributed strings and numbers get the shared value type of their kind;
+  // any other class nil. The property is not used.
+  static Ref<HBValueType> defaultValueTypeForValueClassProperty(const NSClass* valueClass, const Id& property);
+  QString formattedValueForKeyContextOptions(const QString& key, const Id& context, const Ref<NSDictionary>& options);
+  // Parses with the formatter of the key's value type; false without a value type or formatter.
+  bool valueForKeyFromFormattedStringContextOptionsError(Id* value, const QString& key, const QString& string,
+                                                         const Id& context, const Ref<NSDictionary>& options,
+                                                         Ref<NSError>* error);
+  bool setStringValueForKeyContextOptionsError(const QString& string, const QString& key, const Id& context,
+                                               const Ref<NSDictionary>& options, Ref<NSError>* error);
+  // Sets each entry through the key's value type; the first failure (code 33) stops, earlier
+  // keys staying set.
+  bool applyAttributeValuesFromDictionaryContextOptionsError(const Ref<NSDictionary>& values, const Id& context,
+                                                             const Ref<NSDictionary>& options, Ref<NSError>* error);
+
+  // Runtime utilities on the receiver's class.
+  void enumerateImplementationsOfSelectorStopClassUsingBlock(SEL selector, const NSClass* stopClass,
+                                                             HB::FunctionRef<void(NSClass*, bool&)> block);
+  // Depth first: before(node, skipChildren, stop); children(node) is any enumerable (nil: none);
+  // after(node, stop) unless the children were skipped or a stop came. A stop returns at once.
+  void enumerateTreeDepthFirstWithChildrenAccessorBeforeChildrenAfterChildren(
+      HB::FunctionRef<Id(const Id&)> children, HB::FunctionRef<void(const Id&, bool&, bool&)> before,
+      HB::FunctionRef<void(const Id&, bool&)> after);
+  void enumerateTreeDepthFirstWithChildrenAccessorBeforeChildrenAfterChildrenStop(
+      HB::FunctionRef<Id(const Id&)> children, HB::FunctionRef<void(const Id&, bool&, bool&)> before,
+      HB::FunctionRef<void(const Id&, bool&)> after, bool& stop);
+
 protected:
   NSObject() = default;
   virtual ~NSObject();
@@ -284,6 +419,54 @@ private:
 // meta<OVActivity>().attributeKeys().
 template <class T>
 typename T::ClassMethods& meta();
+
+// MARK: HBEnumerable
+
+// What an object's fast enumeration yields, as a range: `for (const Id& x : object->enumerable())`.
+// Keeps the object alive; the iterator carries a small batch buffer on the stack, so nothing
+// is allocated. Single pass.
+class HBEnumerableRange {
+public:
+  static constexpr uint64_t kBatch = 16;
+
+  explicit HBEnumerableRange(Id source) : source_(std::move(source)) {}
+
+  class iterator {
+  public:
+    using value_type = Id;
+    using difference_type = std::ptrdiff_t;
+    explicit iterator(const NSObject* source) : source_(source) { fill(); }
+    iterator(iterator&&) = default;
+    iterator& operator=(iterator&&) = default;
+    const Id& operator*() const { return buffer_[index_]; }
+    iterator& operator++() {
+      if (++index_ == count_) fill();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.count_ == 0; }
+
+  private:
+    void fill() {
+      index_ = 0;
+      count_ = source_ ? source_->countByEnumeratingWithStateObjectsCount(state_, buffer_, kBatch) : 0;
+    }
+    const NSObject* source_;
+    NSFastEnumerationState state_;
+    Id buffer_[kBatch];
+    uint64_t index_ = 0, count_ = 0;
+  };
+
+  iterator begin() const { return iterator(source_.get()); }
+  std::default_sentinel_t end() const { return {}; }
+  bool containsObject(const Id& object) const;  // an element isEqual to it
+  uint64_t count() const;                       // by walking
+
+private:
+  Id source_;
+};
+
+inline HBEnumerableRange NSObject::enumerable() const { return HBEnumerableRange(Id(const_cast<NSObject*>(this))); }
 
 // MARK: Associated objects
 
@@ -371,6 +554,8 @@ namespace NS {
 void setAssociatedObject(const NSObject* object, const void* key, const Id& value,
                          NSAssociationPolicy policy);
 Id associatedObject(const NSObject* object, const void* key);
+// Removes the association when it holds a weak reference whose object has gone; true then.
+bool removeAssociatedObjectIfGone(const NSObject* object, const void* key);
 void removeAssociatedObjects(const NSObject* object);
 
 // Nil-safe helpers: nil answers 0, NO, "(null)" or nil, as the platform's messages to nil.
@@ -378,6 +563,8 @@ inline bool isEqual(const NSObject* a, const NSObject* b) { return a == b || (a 
 inline bool isEqual(const Id& a, const Id& b) { return isEqual(a.get(), b.get()); }
 inline uint64_t hash(const Id& a) { return a ? a->hash() : 0; }
 QString description(const Id& object);  // "(null)" for nil
+// HBEnumerable of a value that may be nil: nothing for nil.
+inline HBEnumerableRange enumerable(const Id& object) { return HBEnumerableRange(object); }
 
 // isEqual/hash for unordered containers of objects.
 struct EqualHash {

@@ -42,6 +42,20 @@ bool NSProtocol::conformsToProtocol(const NSProtocol* other) const {
   return false;
 }
 
+void NSProtocol::addPropertyName(const QString& name) {
+  static std::mutex* writers = new std::mutex;
+  std::lock_guard lock(*writers);
+  const auto* old = propertyNames_.load(std::memory_order_acquire);
+  auto* names = old ? new std::vector<NSKey>(*old) : new std::vector<NSKey>;
+  names->push_back(NSKeyFromString(name));
+  propertyNames_.store(names, std::memory_order_release);
+}
+
+std::vector<NSKey> NSProtocol::propertyNames() const {
+  const auto* names = propertyNames_.load(std::memory_order_acquire);
+  return names ? *names : std::vector<NSKey>();
+}
+
 NSProtocol* NSProtocolFromString(const QString& name) {
   ProtocolRegistry& r = registry();
   std::lock_guard lock(r.mutex);

@@ -3,6 +3,7 @@
 
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
   QString name() const { return name_; }
   const std::vector<NSProtocol*>& parents() const { return parents_; }
   bool conformsToProtocol(const NSProtocol* other) const;  // reflexive, through the parents
+  // The properties the protocol itself declares, in declaration order (not its parents').
+  void addPropertyName(const QString& name);
+  std::vector<NSKey> propertyNames() const;
   QString description() const override { return name_; }
 
 protected:
@@ -23,6 +27,7 @@ protected:
 private:
   QString name_;
   std::vector<NSProtocol*> parents_;
+  std::atomic<const std::vector<NSKey>*> propertyNames_{nullptr};  // snapshots live for the process
 };
 
 NSProtocol* NSProtocolFromString(const QString& name);
@@ -31,6 +36,14 @@ NSProtocol* NSProtocolFromString(const QString& name);
 #define HB_PROTOCOL_DECLARE() \
 public:                       \
   static NSProtocol* protocolObject();
+
+// Declares the protocol's properties by name, once, beside HB_PROTOCOL:
+// HB_PROTOCOL_PROPERTIES(HBTitled, "title", "subtitle");
+#define HB_PROTOCOL_PROPERTIES(P, ...)                                                   \
+  [[maybe_unused]] static const bool HB_CONCAT(hbProtocolProperties, __LINE__) = [] {   \
+    for (const char* name : {__VA_ARGS__}) P::protocolObject()->addPropertyName(QString::fromUtf8(name)); \
+    return true;                                                                         \
+  }()
 
 #define HB_PROTOCOL(P, Name, ...)                                                        \
   NSProtocol* P::protocolObject() {                                                      \

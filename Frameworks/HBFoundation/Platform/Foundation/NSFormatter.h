@@ -1,0 +1,27 @@
+// NSFormatter: the base of formatters, which turn values into text and text back into values.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <QString>
+
+class NSError;
+
+// Abstract in behaviour: the base formats and parses nothing; subclasses override both.
+// Formatters belong to the thread that uses them.
+class NSFormatter : public NSObject {
+  HB_OBJECT(NSFormatter, NSObject)
+public:
+  // The text of the value; QString() when the formatter has none for it.
+  virtual QString stringForObjectValue(const Id& value);
+  // True with *value set on success; on failure *errorDescription (when given) may say why.
+  virtual bool getObjectValueForStringErrorDescription(Id* value, const QString& string, QString* errorDescription);
+
+  // MARK: NSFormatter(HBExtensions)
+  // Parsing with an error object: NSCocoaErrorDomain 2048 (the platform's formatting error)
+  // carrying the formatter's description, the empty string when it gave none.
+  bool getObjectValueForStringError(Id* value, const QString& string, Ref<NSError>* error);
+
+protected:
+  NSFormatter() = default;
+};
