@@ -245,6 +245,7 @@ TEST(SourceReactor, ReadSourceReportsBytesAvailableAndEndOfFile) {
   ASSERT_TRUE(recorder.waitForRuns(3));
   EXPECT_EQ(recorder.runs()[2], 0u);
   source->cancel();
+  queue->sync([] {});  // a run under way ends before the test's locals go
 }
 
 // Data that nobody reads wakes the handler once per run, not in a loop, and the handler sees
@@ -293,6 +294,7 @@ TEST(SourceReactor, WriteSourceReportsSpaceAndFiresWhenSpaceReturns) {
   EXPECT_EQ(recorder.runs().front(), uint64_t(capacity));  // the first run came only after draining
   source->resume();
   source->cancel();
+  queue->sync([] {});  // a run under way ends before the test's locals go
 }
 
 // The source watches its own duplicate: the owner closing the descriptor early neither stops
@@ -347,6 +349,7 @@ TEST(SourceReactor, ReadSourceOnARegularFileReportsTheBytesLeft) {
   queue->sync([] {});
   EXPECT_EQ(recorder.runs(), std::vector<uint64_t>{6});
   source->cancel();
+  queue->sync([] {});
   ::close(fd);
 }
 
@@ -375,6 +378,7 @@ TEST(SourceReactor, ProcessSourceReportsAChildsExitWithItsStatus) {
   int status = 0;
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   source->cancel();
+  queue->sync([] {});
   // Reaped: that process is gone, so no source can name it.
   EXPECT_FALSE(Source::createProcess(child, Source::kProcessExit, queue));
 }
@@ -404,6 +408,7 @@ TEST(SourceReactor, SignalSourceCountsDeliveriesOfAnIgnoredSignal) {
     return total == 2;
   }));
   source->cancel();
+  queue->sync([] {});  // a run under way ends before the test's locals go
 }
 
 std::atomic<int> oldHandlerCalls{0};
@@ -422,6 +427,7 @@ TEST(SourceReactor, SignalSourceKeepsTheProgramsHandler) {
   EXPECT_EQ(recorder.runs()[0], 1u);
   EXPECT_EQ(oldHandlerCalls.load(), 1);
   source->cancel();
+  queue->sync([] {});  // a run under way ends before the test's locals go
 }
 
 TEST(SourceReactor, SignalsThatCannotBeCaughtMakeNoSource) {
