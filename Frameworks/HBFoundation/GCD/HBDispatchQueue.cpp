@@ -3,7 +3,7 @@
 #include "HBFoundation/GCD/HBDispatchQueue.h"
 
 #include "HBFoundation/GCD/HBDispatchGroup.h"
-#include "HBFoundation/GCD/HBDispatchTimer.h"
+#include "HBFoundation/GCD/HBDispatchMainQueueTimer.h"
 #include "HBFoundation/Platform/Dispatch/Group.h"
 #include "HBFoundation/Platform/Dispatch/MainQueue.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"

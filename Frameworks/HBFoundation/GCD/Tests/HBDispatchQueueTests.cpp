@@ -4,7 +4,7 @@
 #include "HBFoundation/GCD/HBDispatchMainQueueingHelper.h"
 #include "HBFoundation/GCD/HBDispatchPrivateQueueingHelper.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
-#include "HBFoundation/GCD/HBDispatchTimer.h"
+#include "HBFoundation/GCD/HBDispatchMainQueueTimer.h"
 #include "HBFoundation/GCD/HBOperationQueue.h"
 #include "HBFoundation/Platform/Dispatch/Semaphore.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"

@@ -47,6 +47,18 @@ public:
   void setTolerance(double tolerance);
   Id userInfo() const { return userInfo_; }
 
+  // MARK: NSTimer(HBFoundation)
+
+  // As the target/selector forms, but the timer holds the target weakly (through an
+  // HBTimerTrampoline): the selector receives the timer; once the target is gone, the next
+  // firing invalidates the timer. Defined in GCD/NSTimer-HBFoundation.cpp.
+  static Ref<NSTimer> scheduledTimerWithTimeIntervalWeakTargetSelectorUserInfoRepeats(double interval,
+                                                                                      const Id& target, SEL selector,
+                                                                                      const Id& userInfo, bool repeats);
+  static Ref<NSTimer> timerWithTimeIntervalWeakTargetSelectorUserInfoRepeats(double interval, const Id& target,
+                                                                             SEL selector, const Id& userInfo,
+                                                                             bool repeats);
+
   // Internal, for the run loop.
   double fireTime() const;  // seconds since 2001
   void attachToLoop(std::weak_ptr<HB::detail::RunLoopState> loop);
