@@ -84,6 +84,8 @@ protected:
     c = KVCTask::make(u"b"_qs, 3, root);  // same title as b
     root->setChildren(NSArray::of({a, b, c}));
   }
+  // Children hold their parent strongly: break the cycle so that nothing leaks.
+  void TearDown() override { root->setChildren(nullptr); }
   Ref<KVCTask> root, a, b, c;
 };
 
