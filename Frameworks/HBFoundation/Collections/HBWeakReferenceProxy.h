@@ -12,7 +12,7 @@ class HBWeakReferenceProxy : public NSObject {
 public:
   Ref<HBWeakReferenceProxy> initWithProxiedObject(NSObject* object);
 
-  Id weakReferencedObject() const { return Id(object_); }
+  Id weakReferencedObject() override { return Id(object_); }
   void dispose() { object_ = nullptr; }
 
 protected:

@@ -122,21 +122,21 @@ void HBErrorComponents::setLocalizedRecoverySuggestion(const QString& text) {
   setTextForKey(text, NSLocalizedRecoverySuggestionErrorKey);
 }
 
-Id HBErrorComponents::affectedObject() const { return valueForKey(HBAffectedObjectErrorKey); }
+Id HBErrorComponents::affectedObject() const { return userInfoValueForKey(HBAffectedObjectErrorKey); }
 void HBErrorComponents::setAffectedObject(const Id& object) { setValueForKey(object, HBAffectedObjectErrorKey); }
 
 Ref<NSError> HBErrorComponents::underlyingError() const {
-  return valueForKey(NSUnderlyingErrorKey).as<NSError>();
+  return userInfoValueForKey(NSUnderlyingErrorKey).as<NSError>();
 }
 void HBErrorComponents::setUnderlyingError(const Ref<NSError>& error) { setValueForKey(error, NSUnderlyingErrorKey); }
 
-Ref<NSArray> HBErrorComponents::underlyingErrors() const { return valueForKey(HBUnderlyingErrorsKey).as<NSArray>(); }
+Ref<NSArray> HBErrorComponents::underlyingErrors() const { return userInfoValueForKey(HBUnderlyingErrorsKey).as<NSArray>(); }
 void HBErrorComponents::setUnderlyingErrors(const Ref<NSArray>& errors) {
   setValueForKey(errors ? errors->copy() : Id(), HBUnderlyingErrorsKey);
 }
 
 Ref<NSArray> HBErrorComponents::recoveryOptions() const {
-  return valueForKey(NSLocalizedRecoveryOptionsErrorKey).as<NSArray>();
+  return userInfoValueForKey(NSLocalizedRecoveryOptionsErrorKey).as<NSArray>();
 }
 
 void HBErrorComponents::setRecoveryOptions(const Ref<NSArray>& titles) {
@@ -154,14 +154,14 @@ void HBErrorComponents::setRecoveryOptions(const Ref<NSArray>& titles) {
 }
 
 uint64_t HBErrorComponents::extendedRecoveryOptionsCount() const {
-  return NS::unbox<uint64_t>(valueForKey(HBExtendedRecoveryOptionsCountErrorKey));
+  return NS::unbox<uint64_t>(userInfoValueForKey(HBExtendedRecoveryOptionsCountErrorKey));
 }
 void HBErrorComponents::setExtendedRecoveryOptionsCount(uint64_t count) {
   setValueForKey(NSNumber::numberWithUnsignedInteger(count), HBExtendedRecoveryOptionsCountErrorKey);
 }
 
 HBErrorRecoveryBlock HBErrorComponents::recoveryBlock() const {
-  const Ref<HBErrorRecoveryBlockBox> box = valueForKey(HBErrorRecoveryBlockKey).as<HBErrorRecoveryBlockBox>();
+  const Ref<HBErrorRecoveryBlockBox> box = userInfoValueForKey(HBErrorRecoveryBlockKey).as<HBErrorRecoveryBlockBox>();
   return box ? box->block() : HBErrorRecoveryBlock();
 }
 void HBErrorComponents::setRecoveryBlock(HBErrorRecoveryBlock block) {
@@ -170,7 +170,7 @@ void HBErrorComponents::setRecoveryBlock(HBErrorRecoveryBlock block) {
 
 HBErrorAsyncRecoveryBlock HBErrorComponents::asyncRecoveryBlock() const {
   const Ref<HBErrorAsyncRecoveryBlockBox> box =
-      valueForKey(HBErrorAsyncRecoveryBlockKey).as<HBErrorAsyncRecoveryBlockBox>();
+      userInfoValueForKey(HBErrorAsyncRecoveryBlockKey).as<HBErrorAsyncRecoveryBlockBox>();
   return box ? box->block() : HBErrorAsyncRecoveryBlock();
 }
 void HBErrorComponents::setAsyncRecoveryBlock(HBErrorAsyncRecoveryBlock block) {
@@ -178,10 +178,10 @@ void HBErrorComponents::setAsyncRecoveryBlock(HBErrorAsyncRecoveryBlock block) {
                  HBErrorAsyncRecoveryBlockKey);
 }
 
-QString HBErrorComponents::errorOrigin() const { return NS::unbox<QString>(valueForKey(HBErrorOriginErrorKey)); }
+QString HBErrorComponents::errorOrigin() const { return NS::unbox<QString>(userInfoValueForKey(HBErrorOriginErrorKey)); }
 void HBErrorComponents::setErrorOrigin(const QString& origin) { setValueForKey(origin, HBErrorOriginErrorKey); }
 
-QString HBErrorComponents::identifier() const { return NS::unbox<QString>(valueForKey(HBErrorIdentifierErrorKey)); }
+QString HBErrorComponents::identifier() const { return NS::unbox<QString>(userInfoValueForKey(HBErrorIdentifierErrorKey)); }
 void HBErrorComponents::setIdentifier(const QString& identifier) {
   setValueForKey(identifier, HBErrorIdentifierErrorKey);
 }
@@ -194,7 +194,9 @@ void HBErrorComponents::setValueForKey(const Id& value, const QString& key) {
   userInfo_->setObjectForKey(value, key);
 }
 
-Id HBErrorComponents::valueForKey(const QString& key) const { return userInfo_->objectForKey(key); }
+Id HBErrorComponents::valueForKey(const QString& key) { return userInfoValueForKey(key); }
+
+Id HBErrorComponents::userInfoValueForKey(const QString& key) const { return userInfo_->objectForKey(key); }
 
 // Not inlined into error(): the stack trace drops exactly this frame and error()'s.
 BOOST_NOINLINE void HBErrorComponents::checkAndCompleteError() {

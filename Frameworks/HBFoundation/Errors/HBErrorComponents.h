@@ -123,10 +123,12 @@ public:
   void setIdentifier(const QString& identifier);
 
   // Raw user-info access; a nil value removes the entry.
-  void setValueForKey(const Id& value, const QString& key);
-  Id valueForKey(const QString& key) const;
+  // Key-value coding reads and writes the user info.
+  void setValueForKey(const Id& value, const QString& key) override;
+  Id valueForKey(const QString& key) override;
   void setObjectForKeyedSubscript(const Id& object, const QString& key) { setValueForKey(object, key); }
-  Id objectForKeyedSubscript(const QString& key) const { return valueForKey(key); }
+  Id objectForKeyedSubscript(const QString& key) const { return userInfoValueForKey(key); }
+  Id userInfoValueForKey(const QString& key) const;
 
   // Adds the call stack (switch on, none yet) and the recovery attempter (when a recovery
   // block is present). Run by error(); running it again keeps an existing stack trace.

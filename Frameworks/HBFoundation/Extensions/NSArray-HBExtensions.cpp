@@ -54,18 +54,14 @@ uint64_t elementCountOfEnumerable(const Id& enumerable) {
 
 // MARK: Per-element operations of NSObject(HBExtensions)
 // Until those are members of every object, they are reached through the classes that have
-// them here and through the method table ("debugTitle", "isEqualFuzzy:", "deepMutableCopy").
+// them here and through the method table ("debugTitle", "deepMutableCopy").
 
 QString shortDescriptionOf(const Id& object) {
   if (object && object->respondsToSelector(HB_SEL("debugTitle"))) return object->perform<QString>(HB_SEL("debugTitle"));
   return NS::description(object);
 }
 
-bool isEqualFuzzy(const Id& a, const Id& b) {
-  if (auto* array = dynamic_cast<const NSArray*>(a.get())) return array->isEqualFuzzy(b);
-  if (a && a->respondsToSelector(HB_SEL("isEqualFuzzy:"))) return a->perform<bool>(HB_SEL("isEqualFuzzy:"), b);
-  return NS::isEqual(a, b);
-}
+bool isEqualFuzzy(const Id& a, const Id& b) { return a ? a->isEqualFuzzy(b) : !b; }
 
 Id deepMutableCopyOf(const Id& element) {
   if (auto* array = dynamic_cast<const NSArray*>(element.get())) return array->deepMutableCopy();
@@ -384,7 +380,7 @@ bool NSArray::isSimilarToArrayUsingPredicate(const Ref<NSArray>& other,
   return true;
 }
 
-bool NSArray::isEqualFuzzy(const Id& other) const {
+bool NSArray::isEqualFuzzy(const Id& other) {
   auto* array = dynamic_cast<const NSArray*>(other.get());
   if (!array || array->count() != count()) return false;
   return isSimilarToArrayUsingPredicate(Ref<NSArray>(const_cast<NSArray*>(array)),

@@ -37,7 +37,7 @@ Ref<NSNumber> NSNumber::initWithStringRepresentationError(const QString& string,
   return nullptr;
 }
 
-bool NSNumber::isEqualFuzzy(const Id& other) const {
+bool NSNumber::isEqualFuzzy(const Id& other) {
   const auto* number = dynamic_cast<const NSNumber*>(other.get());
   if (!number) return false;
   if (kind_ != KindDouble && number->kind_ != KindDouble) return isEqualToNumber(number);

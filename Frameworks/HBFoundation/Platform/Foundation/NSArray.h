@@ -125,7 +125,7 @@ public:
   bool containsObjectIdenticalTo(const Id& object) const;
   bool containsMixedObjects() const;  // some element neither the first nor equal to it
   bool isSimilarToArrayUsingPredicate(const Ref<NSArray>& other, HB::FunctionRef<bool(const Id&, const Id&)> test) const;
-  bool isEqualFuzzy(const Id& other) const;  // element-wise isEqualFuzzy; isEqual for elements without one
+  bool isEqualFuzzy(const Id& other) override;  // element-wise isEqualFuzzy; isEqual for elements without one
   bool isContentIdenticalToContentOfArray(const Ref<NSArray>& other) const;
   Id objectBehindFirstOccurrenceOfObject(const Id& object) const;  // nil when absent or last
   bool indexIsInRange(uint64_t index) const { return index < count(); }

@@ -60,7 +60,7 @@ public:
   QString stringRepresentation() const { return description(); }
   // Exact equality unless one of the two is a double; then a relative difference of at
   // most 1e-7. false for nil or a non-number.
-  bool isEqualFuzzy(const Id& other) const;
+  bool isEqualFuzzy(const Id& other) override;
   Ref<NSNumber> numberAsBool() const;  // the receiver when it is a boolean
   bool isObjCTypeBool() const { return kind_ == KindBool; }
   int64_t hbintegerValue() const { return longLongValue(); }
