@@ -14,6 +14,11 @@
 
 class NSDictionary;
 class NSNotification;
+class HBDispatchNotificationObserver;
+class HBDispatchQueueing;
+template <class P>
+class ProtoRef;
+enum HBDispatchKind : int32_t;  // HBFoundation/GCD/HBDispatchQueueing.h
 
 // Delivery is synchronous on the posting thread, in registration order, over the
 // registrations that matched when the post began: an observer added during delivery sees the
@@ -62,6 +67,18 @@ public:
   void postNotification(const Ref<NSNotification>& notification);
   void postNotificationNameObject(const QString& name, const Id& object);
   void postNotificationNameObjectUserInfo(const QString& name, const Id& object, const Ref<NSDictionary>& userInfo);
+
+  // MARK: NSNotificationCenter(HBDispatchExtensions)
+  // Bodies live in HBFoundation/GCD (NSNotificationCenter-HBDispatchExtensions.cpp). Each
+  // answers a new observer registered with the receiver that delivers on the queue (nil: the
+  // shared main queue) with the dispatch kind. The centre does not keep it: the caller holds
+  // it and disposes it. Include HBFoundation/GCD/HBDispatchNotificationObserver.h to use it.
+  Ref<HBDispatchNotificationObserver> addObserverForNameObjectDispatchQueueDispatchKindUsingBlock(
+      const QString& name, const Id& object, const ProtoRef<HBDispatchQueueing>& queue, HBDispatchKind kind,
+      Block block);
+  Ref<HBDispatchNotificationObserver> addObserverForNameObjectDispatchQueueSynchronouslyUsingBlock(
+      const QString& name, const Id& object, const ProtoRef<HBDispatchQueueing>& queue, bool synchronously,
+      Block block);
 
 protected:
   NSNotificationCenter() = default;

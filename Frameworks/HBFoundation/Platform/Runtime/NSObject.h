@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -30,6 +31,12 @@ class NSProtocol;
 class NSSet;
 class HBEnumerableRange;
 class HBValueType;
+class HBDispatchKeyValueObserver;
+class HBDeferredDispatchKeyValueObserver;
+class HBDispatchQueueing;
+template <class P>
+class ProtoRef;
+enum HBDispatchKind : int32_t;  // HBFoundation/GCD/HBDispatchQueueing.h
 struct HBAssociationKey;
 struct NSMethodEntry;
 struct NSPropertyDescriptor;
@@ -397,6 +404,42 @@ public:
   void enumerateTreeDepthFirstWithChildrenAccessorBeforeChildrenAfterChildrenStop(
       HB::FunctionRef<Id(const Id&)> children, HB::FunctionRef<void(const Id&, bool&, bool&)> before,
       HB::FunctionRef<void(const Id&, bool&)> after, bool& stop);
+
+  // MARK: NSObject(HBDispatchExtensions)
+  // Bodies live in HBFoundation/GCD (NSObject-HBDispatchExtensions.cpp). Each answers a new
+  // observer that nobody else keeps: the caller holds it and disposes it before the observed
+  // objects go (they are held without ownership). Key paths and objects are HBEnumerable
+  // values (a collection, or one object standing for itself). A nil queue means the shared
+  // main queue. Include HBFoundation/GCD/HBDispatchKeyValueObserver.h (or the deferred
+  // observer's header) to use the answers.
+  using HBKeyValueObserverBlock =
+      std::function<void(const QString& keyPath, const Id& object, const Ref<NSDictionary>& change)>;
+  using HBDeferredKeyValueObserverBlock = std::function<void(const Ref<NSSet>& keyPaths, const Ref<NSSet>& objects)>;
+  Ref<HBDispatchKeyValueObserver> addObserverForKeyPathsOptionsDispatchQueueDispatchKindUsingBlock(
+      const Id& keyPaths, NSKeyValueObservingOptions options, const ProtoRef<HBDispatchQueueing>& queue,
+      HBDispatchKind kind, HBKeyValueObserverBlock block);
+  Ref<HBDispatchKeyValueObserver> addObserverForKeyPathsOptionsDispatchQueueSynchronouslyUsingBlock(
+      const Id& keyPaths, NSKeyValueObservingOptions options, const ProtoRef<HBDispatchQueueing>& queue,
+      bool synchronously, HBKeyValueObserverBlock block);
+  Ref<HBDispatchKeyValueObserver> addObserverForKeyPathOptionsDispatchQueueSynchronouslyUsingBlock(
+      const QString& keyPath, NSKeyValueObservingOptions options, const ProtoRef<HBDispatchQueueing>& queue,
+      bool synchronously, HBKeyValueObserverBlock block);
+  // Nil (no observer) when the key paths or the objects are empty.
+  static Ref<HBDispatchKeyValueObserver> observeKeyPathsOfObjectsOptionsDispatchQueueDispatchKindUsingBlock(
+      const Id& keyPaths, const Id& objects, NSKeyValueObservingOptions options,
+      const ProtoRef<HBDispatchQueueing>& queue, HBDispatchKind kind, HBKeyValueObserverBlock block);
+  static Ref<HBDispatchKeyValueObserver> observeKeyPathsOfObjectsOptionsDispatchQueueSynchronouslyUsingBlock(
+      const Id& keyPaths, const Id& objects, NSKeyValueObservingOptions options,
+      const ProtoRef<HBDispatchQueueing>& queue, bool synchronously, HBKeyValueObserverBlock block);
+  // Deferred observers: the changes until the next turn of the queue arrive at once, as a set
+  // of key paths and a set of objects.
+  Ref<HBDeferredDispatchKeyValueObserver> addDeferredObserverForKeyPathDispatchQueueUsingBlock(
+      const QString& keyPath, const ProtoRef<HBDispatchQueueing>& queue, HBDeferredKeyValueObserverBlock block);
+  Ref<HBDeferredDispatchKeyValueObserver> addDeferredObserverForKeyPathsDispatchQueueUsingBlock(
+      const Id& keyPaths, const ProtoRef<HBDispatchQueueing>& queue, HBDeferredKeyValueObserverBlock block);
+  static Ref<HBDeferredDispatchKeyValueObserver> deferredObserveKeyPathsOfObjectsDispatchQueueUsingBlock(
+      const Id& keyPaths, const Id& objects, const ProtoRef<HBDispatchQueueing>& queue,
+      HBDeferredKeyValueObserverBlock block);
 
 protected:
   NSObject() = default;
