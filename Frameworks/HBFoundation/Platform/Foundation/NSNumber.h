@@ -74,6 +74,12 @@ public:
 
 protected:
   NSNumber() = default;
+  // For subclasses with a value of their own (decimal numbers): the double the plain
+  // accessors, equality with other numbers and hashing use.
+  void setApproximateDoubleValue(double value) {
+    kind_ = KindDouble;
+    value_.d = value;
+  }
 
 private:
   static Ref<NSNumber> make(Kind kind, uint64_t bits);
