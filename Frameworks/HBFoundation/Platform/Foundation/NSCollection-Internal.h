@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <new>
+#include <type_traits>
+
 namespace HB::detail {
 
 // The description of an element inside a collection's description: strings are quoted
@@ -16,5 +19,22 @@ QString collectionDescription(const NSObject* collection, int indentLevel);
 void requireNonNil(const Id& object, const char* operation);
 // Raises NSRangeException: "<operation>: index N beyond bounds [0 .. count-1]".
 [[noreturn]] void raiseIndexBeyondBounds(const char* operation, uint64_t index, uint64_t count);
+
+// The storage iterator lives in the state's extra bytes between calls.
+template <class Storage>
+uint64_t enumerateStorage(const Storage& storage, NSFastEnumerationState& state, Id* buffer, uint64_t length,
+                          const Id& (*pick)(const typename Storage::value_type&)) {
+  using Iterator = typename Storage::const_iterator;
+  static_assert(sizeof(Iterator) <= sizeof(state.extra) && std::is_trivially_copyable_v<Iterator> &&
+                std::is_trivially_destructible_v<Iterator>);
+  if (state.state == 0) {
+    new (state.extra) Iterator(storage.begin());
+    state.state = 1;
+  }
+  Iterator& position = *std::launder(reinterpret_cast<Iterator*>(state.extra));
+  uint64_t filled = 0;
+  while (filled < length && position != storage.end()) buffer[filled++] = pick(*position++);
+  return filled;
+}
 
 }  // namespace HB::detail

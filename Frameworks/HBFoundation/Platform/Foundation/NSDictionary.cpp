@@ -149,26 +149,8 @@ Id NSDictionary::mutableCopyWithZone(void*) const {
   return NSMutableDictionary::dictionaryWithDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(this)));
 }
 
-namespace {
-// The storage iterator lives in the state's extra bytes between calls.
-template <class Storage>
-uint64_t enumerateStorage(const Storage& storage, NSFastEnumerationState& state, Id* buffer, uint64_t length,
-                          const Id& (*pick)(const typename Storage::value_type&)) {
-  using Iterator = typename Storage::const_iterator;
-  static_assert(sizeof(Iterator) <= sizeof(state.extra) && std::is_trivially_copyable_v<Iterator> &&
-                std::is_trivially_destructible_v<Iterator>);
-  if (state.state == 0) {
-    new (state.extra) Iterator(storage.begin());
-    state.state = 1;
-  }
-  Iterator& position = *std::launder(reinterpret_cast<Iterator*>(state.extra));
-  uint64_t filled = 0;
-  while (filled < length && position != storage.end()) buffer[filled++] = pick(*position++);
-  return filled;
-}
-}  // namespace
 
 uint64_t NSDictionary::countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
                                                          uint64_t length) const {
-  return enumerateStorage(entries_, state, buffer, length, [](const auto& entry) -> const Id& { return entry.first; });
+  return HB::detail::enumerateStorage(entries_, state, buffer, length, [](const auto& entry) -> const Id& { return entry.first; });
 }

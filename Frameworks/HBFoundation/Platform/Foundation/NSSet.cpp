@@ -114,26 +114,8 @@ Id NSSet::copyWithZone(void*) const { return Id(const_cast<NSSet*>(this)); }
 
 Id NSSet::mutableCopyWithZone(void*) const { return NSMutableSet::setWithSet(Ref<NSSet>(const_cast<NSSet*>(this))); }
 
-namespace {
-// The storage iterator lives in the state's extra bytes between calls.
-template <class Storage>
-uint64_t enumerateStorage(const Storage& storage, NSFastEnumerationState& state, Id* buffer, uint64_t length,
-                          const Id& (*pick)(const typename Storage::value_type&)) {
-  using Iterator = typename Storage::const_iterator;
-  static_assert(sizeof(Iterator) <= sizeof(state.extra) && std::is_trivially_copyable_v<Iterator> &&
-                std::is_trivially_destructible_v<Iterator>);
-  if (state.state == 0) {
-    new (state.extra) Iterator(storage.begin());
-    state.state = 1;
-  }
-  Iterator& position = *std::launder(reinterpret_cast<Iterator*>(state.extra));
-  uint64_t filled = 0;
-  while (filled < length && position != storage.end()) buffer[filled++] = pick(*position++);
-  return filled;
-}
-}  // namespace
 
 uint64_t NSSet::countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
                                                          uint64_t length) const {
-  return enumerateStorage(members_, state, buffer, length, [](const auto& entry) -> const Id& { return entry; });
+  return HB::detail::enumerateStorage(members_, state, buffer, length, [](const auto& entry) -> const Id& { return entry; });
 }
