@@ -1,5 +1,13 @@
-// NSString(HBExtensions): first-letter case changes.
+// NSString(HBExtensions): trimming, quoting, escaping, affixes and small builders on QString.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
+
+#include "HBFoundation/Platform/Foundation/NSException.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
 
 namespace HB {
 
@@ -14,9 +22,385 @@ QString withFirstLetter(const QString& string, bool upper) {
   return (upper ? first.toUpper() : first.toLower()) + string.mid(length);
 }
 
+// The platform's white-space set: tab and the space separators.
+bool isWhite(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+// The platform's white-space-and-newline set: every separator, U+000A–U+000D and U+0085.
+bool isWhiteOrNewline(QChar c) {
+  const char16_t u = c.unicode();
+  if (u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85) return true;
+  const auto category = c.category();
+  return category == QChar::Separator_Space || category == QChar::Separator_Line ||
+         category == QChar::Separator_Paragraph;
+}
+
+// Ends trimmed by `test`; the string itself when nothing goes, so nil and identity are kept.
+template <typename Test>
+QString trimmed(const QString& string, Test test) {
+  qsizetype begin = 0, end = string.size();
+  while (begin < end && test(string[begin])) ++begin;
+  while (end > begin && test(string[end - 1])) --end;
+  if (begin == 0 && end == string.size()) return string;
+  return string.mid(begin, end - begin);
+}
+
+// Each character for which `test` holds replaced by " "; the string itself when none does.
+template <typename Test>
+QString replacingWithSpace(const QString& string, Test test) {
+  if (std::none_of(string.begin(), string.end(), test)) return string;
+  QString result = string;
+  for (QChar& c : result)
+    if (test(c)) c = u' ';
+  return result;
+}
+
+// The number of UTF-16 units to step back over for the character ending at `end`.
+qsizetype lastCharacterLength(const QString& string, qsizetype end) {
+  return end > 1 && string[end - 1].isLowSurrogate() && string[end - 2].isHighSurrogate() ? 2 : 1;
+}
+
 }  // namespace
 
 QString stringWithUppercaseFirstLetter(const QString& string) { return withFirstLetter(string, true); }
 QString stringWithLowercaseFirstLetter(const QString& string) { return withFirstLetter(string, false); }
+
+// MARK: Quoting and escaping
+
+QString nilIfEmpty(const QString& string) { return string.isEmpty() ? QString() : string; }
+
+QString quoteJavascriptQuotes(const QString& string) {
+  if (!string.contains(u'"') && !string.contains(u'\'')) return string;
+  QString result;
+  result.reserve(string.size() + 8);
+  for (QChar c : string) {
+    if (c == u'"' || c == u'\'') result += u'\\';
+    result += c;
+  }
+  return result;
+}
+
+QString quoteQuotes(const QString& string) {
+  if (!string.contains(u'"') && !string.contains(u'\n') && !string.contains(u'\r')) return string;
+  QString inner = string;
+  inner.replace(u"\""_qs, u"\"\""_qs);
+  return u'"' + inner + u'"';
+}
+
+QString stringByQuotingEachLineIfNecessary(const QString& string) {
+  QString result;
+  bool inserted = false, afterBackslash = false, insideQuotes = false;
+  result.reserve(string.size());
+  for (QChar c : string) {
+    if (c == u'\\') {
+      afterBackslash = true;
+      result += c;
+    } else if (c == u'"') {
+      insideQuotes = !insideQuotes;
+      afterBackslash = false;
+      result += c;
+    } else if (c == u'n' && afterBackslash) {
+      afterBackslash = false;
+      if (insideQuotes) {
+        // The escape stands outside the quotes: close them before the backslash, reopen after.
+        result.chop(1);
+        result += u"\"\\n\""_qs;
+        inserted = true;
+      } else {
+        result += c;
+      }
+    } else if (c == u'\n' && insideQuotes) {
+      afterBackslash = false;
+      result += u"\"\n\""_qs;
+      inserted = true;
+    } else {
+      afterBackslash = false;
+      result += c;
+    }
+  }
+  return inserted ? result : string;
+}
+
+QString wrappedInSingleQuotes(const QString& string) {
+  if (string.isNull()) return {};
+  return u'\'' + string + u'\'';
+}
+
+QString stringByHTMLEscaping(const QString& string) {
+  if (!string.contains(u'<') && !string.contains(u'>')) return string;
+  QString result = string;
+  result.replace(u'<', u"&lt;"_qs).replace(u'>', u"&gt;"_qs);
+  return result;
+}
+
+QString stringByEscapingForCSSNameLocationPrefix(const QString& string, bool location, const QString& prefix) {
+  if (string.isNull()) return {};
+  // The platform's \w is Unicode-aware; PCRE's is ASCII-only without the Unicode-properties option.
+  static const QRegularExpression escape(u"([^\\w_])"_qs, QRegularExpression::CaseInsensitiveOption |
+                                                             QRegularExpression::UseUnicodePropertiesOption);
+  QString name = string;
+  name.replace(u"_"_qs, u"__"_qs).replace(u' ', u'_');
+  if (!location) name.replace(escape, u"\\\\1"_qs);
+  return prefix + name;
+}
+
+// MARK: White space, lines and control characters
+
+QString stringByRemovingSurroundingWhitespace(const QString& string) { return trimmed(string, isWhite); }
+
+QString stringByTrimmingSpaces(const QString& string) { return trimmed(string, isWhiteOrNewline); }
+
+QString stringByReducingWhitespaces(const QString& string) {
+  if (string.isNull()) return {};
+  QString result;
+  result.reserve(string.size());
+  bool inRun = false;
+  for (QChar c : string) {
+    if (isWhite(c)) {
+      if (!inRun) result += u' ';
+      inRun = true;
+    } else {
+      result += c;
+      inRun = false;
+    }
+  }
+  return result;
+}
+
+bool hasTrimmableWhiteSpaceAndNewline(const QString& string) {
+  if (string.isNull()) return false;
+  if (string.isEmpty()) return true;
+  return isWhiteOrNewline(string.front()) || isWhiteOrNewline(string.back());
+}
+
+bool isWhitespaceAndNewline(const QString& string) {
+  if (string.isNull()) return false;
+  return std::all_of(string.begin(), string.end(), isWhiteOrNewline);
+}
+
+QString stringByRemovingLineBreaks(const QString& string) {
+  return replacingWithSpace(string, [](QChar c) { return c == u'\n' || c == u'\r'; });
+}
+
+QString stringByRemovingTabsAndLineBreaks(const QString& string) {
+  return replacingWithSpace(string, [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; });
+}
+
+QString stringByRemovingFirstLine(const QString& string) {
+  const qsizetype lineFeed = string.indexOf(u'\n');
+  if (lineFeed < 0 || lineFeed == string.size() - 1) return string;
+  return string.mid(lineFeed + 1);
+}
+
+QString stringByRemovingLastLine(const QString& string) {
+  if (string.size() < 2) return string;
+  // A line feed as the very last character ends the last line; it does not start one.
+  const qsizetype lineFeed = string.lastIndexOf(u'\n', string.size() - 2);
+  return lineFeed < 0 ? string : string.left(lineFeed + 1);
+}
+
+QString stringByRemovingNumberOfLinesFromBeginning(const QString& string, qsizetype count) {
+  QString result = string;
+  for (qsizetype i = 0; i < count; ++i) result = stringByRemovingFirstLine(result);
+  return result;
+}
+
+QString stringByRemovingControlCharacters(const QString& string) {
+  const auto removed = [](char32_t u) {
+    if (u == u'\t' || u == u'\n' || u == u'\r' || u == 0x85) return false;
+    const auto category = QChar::category(u);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+  };
+  QString result;
+  bool changed = false;
+  for (qsizetype i = 0; i < string.size();) {
+    const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
+    const char32_t u = pair ? QChar::surrogateToUcs4(string[i], string[i + 1]) : string[i].unicode();
+    const qsizetype length = pair ? 2 : 1;
+    if (removed(u))
+      changed = true;
+    else
+      result += QStringView(string).mid(i, length);
+    i += length;
+  }
+  return changed ? result : string;
+}
+
+// MARK: Prefixes, suffixes, key paths
+
+QString firstKeyPathSegment(const QString& string) {
+  const qsizetype dot = string.indexOf(u'.');
+  return dot < 0 ? string : string.left(dot);
+}
+
+QString stringByDeletingSuffixIfItExists(const QString& string, const QString& suffix) {
+  if (!suffix.isEmpty() && string.endsWith(suffix)) return string.chopped(suffix.size());
+  return string;
+}
+
+QString stringByDeletingSuffix(const QString& string, const QString& suffix) {
+  if (string.isNull()) return {};
+  HBAssert(suffix.size() <= string.size(), "suffix %@ longer than %@", suffix, string);
+  return string.left(string.size() - suffix.size());
+}
+
+QString stringByDeletingPrefix(const QString& string, const QString& prefix) {
+  if (string.isNull()) return {};
+  HBAssert(prefix.size() <= string.size(), "prefix %@ longer than %@", prefix, string);
+  return string.mid(prefix.size());
+}
+
+QString stringByDeletingSuffixes(const QString& string, const QStringList& suffixes) {
+  QString result = string;
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (const QString& suffix : suffixes) {
+      while (!suffix.isEmpty() && result.endsWith(suffix)) {
+        result.chop(suffix.size());
+        removed = true;
+      }
+    }
+  }
+  return result;
+}
+
+QString stringByDeletingTrailingEllipsis(const QString& string) {
+  return stringByDeletingSuffixIfItExists(string, u"\u2026"_qs);
+}
+
+QString stringWrappedWithString(const QString& string, const QString& wrapper) {
+  if (string.isNull()) return {};
+  if (wrapper.isNull()) return string;
+  return wrapper + string + wrapper;
+}
+
+QString stringByReplacingSlashesWithColons(const QString& string) {
+  QString result = string;
+  return result.replace(u'/', u':');
+}
+
+QString stringByUniquingInTitles(const QString& string, const QStringList& titles) {
+  if (string.isNull() || !titles.contains(string)) return string;
+  static const QRegularExpression numbered(u"(.+) ([0-9][0-9])"_qs);
+  QString base = string;
+  qlonglong number = 2;
+  if (const QRegularExpressionMatch match = numbered.match(string); match.hasMatch()) {
+    base = match.captured(1);
+    number = match.captured(2).toLongLong() + 1;
+  }
+  for (;; ++number) {
+    QString candidate = base + u' ' + QString::number(number).rightJustified(2, u'0');
+    if (!titles.contains(candidate)) return candidate;
+  }
+}
+
+// MARK: Comparison and searching
+
+bool containsSubstring(const QString& string, const QString& other) {
+  return !other.isEmpty() && string.contains(other);
+}
+
+QString commonPrefixWithString(const QString& string, const QString& other) {
+  if (string.isNull()) return {};
+  qsizetype length = 0;
+  const qsizetype limit = std::min(string.size(), other.size());
+  while (length < limit && string[length] == other[length]) ++length;
+  // Never split a surrogate pair: its two halves are one character.
+  if (length > 0 && length < string.size() && string[length - 1].isHighSurrogate()) --length;
+  return string.left(length);
+}
+
+QString commonSuffixWithString(const QString& string, const QString& other) {
+  if (string.isNull()) return {};
+  qsizetype length = 0;
+  const qsizetype limit = std::min(string.size(), other.size());
+  while (length < limit && string[string.size() - 1 - length] == other[other.size() - 1 - length]) ++length;
+  if (length > 0 && length < string.size() && string[string.size() - length].isLowSurrogate()) --length;
+  return string.right(length);
+}
+
+bool isStringOrNilEqualToStringOrNil(const QString& first, const QString& second) {
+  // QString's == already counts null and empty as equal; said here because it is the point.
+  return QStringView(first) == QStringView(second);
+}
+
+QString reverseString(const QString& string) {
+  if (string.isNull()) return {};
+  QString result;
+  result.reserve(string.size());
+  // Surrogate pairs are kept in order: reversing their halves would make text that is not UTF-16.
+  for (qsizetype end = string.size(); end > 0;) {
+    const qsizetype length = lastCharacterLength(string, end);
+    result += QStringView(string).mid(end - length, length);
+    end -= length;
+  }
+  return result;
+}
+
+// MARK: Building strings
+
+QString directStringWithIntegerBase(int64_t value, int base) {
+  HBAssert(base >= 2 && base <= 16, "base %d outside 2 to 16", base);
+  static constexpr char16_t digits[] = u"0123456789abcdef";
+  // The magnitude as unsigned, so the most negative value has one too.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::array<char16_t, 65> buffer{};
+  qsizetype start = buffer.size();
+  do {
+    buffer[--start] = digits[magnitude % static_cast<uint64_t>(base)];
+    magnitude /= static_cast<uint64_t>(base);
+  } while (magnitude != 0);
+  QString result = QString::fromUtf16(buffer.data() + start, buffer.size() - start);
+  return value < 0 ? u'-' + result : result;
+}
+
+QString stringWithIntegerBase(int64_t value, int base) {
+  static const std::array<QString, 20> small = [] {
+    std::array<QString, 20> table;
+    for (int i = 0; i < 20; ++i) table[i] = QString::number(i);
+    return table;
+  }();
+  if (base == 10 && value >= 0 && value < 20) return small[value];
+  return directStringWithIntegerBase(value, base);
+}
+
+QString stringWithPathBacksteps(qsizetype count) {
+  QStringList steps;
+  for (qsizetype i = 0; i < count; ++i) steps += u".."_qs;
+  return steps.join(u'/');
+}
+
+QString stringByJoiningStringWithStringSeparator(const QString& first, const QString& second,
+                                                 const QString& separator) {
+  if (!first.isNull() && !second.isNull()) return first + separator + second;
+  return first.isNull() ? second : first;
+}
+
+QString emojiFlagForCountryCode(const QString& code) {
+  if (code.size() < 2) return {};
+  // U+1F1E6 REGIONAL INDICATOR SYMBOL LETTER A minus 'A'.
+  constexpr char32_t offset = 127397;
+  const char32_t flag[] = {code[0].unicode() + offset, code[1].unicode() + offset};
+  return QString::fromUcs4(flag, 2);
+}
+
+QString md5String(const QString& string) {
+  if (string.isNull()) return {};
+  QByteArray bytes = string.toUtf8();
+  if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// MARK: URL hosts
+
+QString URLHostByAddingRequiredBrackets(const QString& host) {
+  // An IPv6 address holds colons, which would otherwise be read as the port separator.
+  if (host.contains(u':') && !host.startsWith(u'[') && !host.endsWith(u']')) return u'[' + host + u']';
+  return host;
+}
+
+QString URLHostByRemovingBrackets(const QString& host) {
+  if (host.size() >= 2 && host.startsWith(u'[') && host.endsWith(u']')) return host.mid(1, host.size() - 2);
+  return host;
+}
 
 }  // namespace HB
