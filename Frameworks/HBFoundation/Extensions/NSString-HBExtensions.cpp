@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -59,10 +60,49 @@ qsizetype lastCharacterLength(const QString& string, qsizetype end) {
   return end > 1 && string[end - 1].isLowSurrogate() && string[end - 2].isHighSurrogate() ? 2 : 1;
 }
 
+// Calls `word(start, length)` for each word of the string, as the platform's word enumeration
+// gives them: the segments between word boundaries that start an item (no spaces or punctuation).
+template <typename Word>
+void enumerateWords(const QString& string, Word word) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, string);
+  for (qsizetype position = finder.position();;) {
+    const bool startsWord = finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem);
+    const qsizetype next = finder.toNextBoundary();
+    if (next < 0) return;
+    if (startsWord) word(position, next - position);
+    position = next;
+  }
+}
+
 }  // namespace
 
 QString stringWithUppercaseFirstLetter(const QString& string) { return withFirstLetter(string, true); }
 QString stringWithLowercaseFirstLetter(const QString& string) { return withFirstLetter(string, false); }
+
+QString stringByCaptializingFirstLetterOfWords(const QString& string) {
+  if (string.isEmpty()) return string;
+  QString result;
+  qsizetype copied = 0;
+  enumerateWords(string, [&](qsizetype start, qsizetype length) {
+    result += QStringView(string).mid(copied, start - copied);
+    result += stringWithUppercaseFirstLetter(string.mid(start, length));
+    copied = start + length;
+  });
+  result += QStringView(string).mid(copied);
+  return result;
+}
+
+QString stringByTransformingWordsToCamelCase(const QString& string) {
+  if (string.isNull()) return {};
+  QString result = u""_qs;
+  bool first = true;
+  enumerateWords(string, [&](qsizetype start, qsizetype length) {
+    const QString word = string.mid(start, length);
+    result += first ? stringWithLowercaseFirstLetter(word) : stringWithUppercaseFirstLetter(word);
+    first = false;
+  });
+  return result;
+}
 
 // MARK: Quoting and escaping
 

@@ -20,6 +20,11 @@ namespace HB {
 // Basic Multilingual Plane (a surrogate pair) is changed as one character.
 QString stringWithUppercaseFirstLetter(const QString& string);
 QString stringWithLowercaseFirstLetter(const QString& string);
+// The first character of every word (Unicode word boundaries) upper-cased, the rest unchanged.
+QString stringByCaptializingFirstLetterOfWords(const QString& string);
+// The words joined without what stands between them: the first with a lower-case first
+// letter, the others with an upper-case one; inner letters keep their case.
+QString stringByTransformingWordsToCamelCase(const QString& string);
 
 // MARK: Quoting and escaping
 

@@ -389,3 +389,30 @@ TEST(NSStringHBExtensions, FlagsDigestsAndHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NSStringHBExtensions, Words) {
+  struct Row {
+    const char* name;
+    QString input, capitalized, camel;
+  };
+  const Row rows[] = {
+      {"Spaces", u"start date"_qs, u"Start Date"_qs, u"startDate"_qs},
+      {"InnerCaseKept", u"the HTTP header"_qs, u"The HTTP Header"_qs, u"theHTTPHeader"_qs},
+      {"PunctuationDropped", u"end-of-day, total"_qs, u"End-Of-Day, Total"_qs, u"endOfDayTotal"_qs},
+      {"NonAscii", u"über öffnung"_qs, u"Über Öffnung"_qs, u"überÖffnung"_qs},
+      {"LeadingCapitalLowered", u"Plan Name"_qs, u"Plan Name"_qs, u"planName"_qs},
+      {"OnlySeparators", u" - "_qs, u" - "_qs, u""_qs},
+      {"Empty", u""_qs, u""_qs, u""_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HB::stringByCaptializingFirstLetterOfWords(row.input), row.capitalized);
+    EXPECT_EQ(HB::stringByTransformingWordsToCamelCase(row.input), row.camel);
+  }
+  EXPECT_TRUE(HB::stringByCaptializingFirstLetterOfWords(QString()).isNull());
+  EXPECT_TRUE(HB::stringByTransformingWordsToCamelCase(QString()).isNull());
+}
+
+}  // namespace
