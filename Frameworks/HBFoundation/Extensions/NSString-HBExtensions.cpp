@@ -279,13 +279,15 @@ QString stringByDeletingSuffixIfItExists(const QString& string, const QString& s
 
 QString stringByDeletingSuffix(const QString& string, const QString& suffix) {
   if (string.isNull()) return {};
-  HBAssert(suffix.size() <= string.size(), "suffix %@ longer than %@", suffix, string);
+  if (suffix.size() > string.size())
+    NSException::raiseFormat(NSRangeException, u"suffix %@ longer than %@"_qs, suffix, string);
   return string.left(string.size() - suffix.size());
 }
 
 QString stringByDeletingPrefix(const QString& string, const QString& prefix) {
   if (string.isNull()) return {};
-  HBAssert(prefix.size() <= string.size(), "prefix %@ longer than %@", prefix, string);
+  if (prefix.size() > string.size())
+    NSException::raiseFormat(NSRangeException, u"prefix %@ longer than %@"_qs, prefix, string);
   return string.mid(prefix.size());
 }
 
@@ -356,6 +358,27 @@ QString commonSuffixWithString(const QString& string, const QString& other) {
   while (length < limit && string[string.size() - 1 - length] == other[other.size() - 1 - length]) ++length;
   if (length > 0 && length < string.size() && string[string.size() - length].isLowSurrogate()) --length;
   return string.right(length);
+}
+
+NSRange rangeOfStringWithPrefixPostfixRangePostfixOptional(const QString& string, const QString& prefix,
+                                                           const QString& postfix, NSRange range,
+                                                           bool postfixOptional) {
+  const auto size = static_cast<uint64_t>(string.size());
+  if (range.location > size || range.length > size - range.location)
+    NSException::raiseFormat(NSRangeException, u"range {%llu, %llu} beyond length %llu"_qs,
+                             static_cast<unsigned long long>(range.location),
+                             static_cast<unsigned long long>(range.length), static_cast<unsigned long long>(size));
+  constexpr NSRange notFound{static_cast<uint64_t>(NSNotFound), 0};
+  if (prefix.isEmpty()) return notFound;
+  const QStringView within = QStringView(string).mid(static_cast<qsizetype>(range.location),
+                                                     static_cast<qsizetype>(range.length));
+  const qsizetype prefixAt = within.indexOf(prefix);
+  if (prefixAt < 0) return notFound;
+  const qsizetype start = static_cast<qsizetype>(range.location) + prefixAt + prefix.size();
+  const qsizetype postfixAt = postfix.isEmpty() ? -1 : string.indexOf(postfix, start);
+  if (postfixAt >= 0) return {static_cast<uint64_t>(start), static_cast<uint64_t>(postfixAt - start)};
+  if (postfixOptional) return {static_cast<uint64_t>(start), static_cast<uint64_t>(string.size() - start)};
+  return notFound;
 }
 
 bool isStringOrNilEqualToStringOrNil(const QString& first, const QString& second) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "HBFoundation/Platform/Foundation/NSGeometry.h"
+
 #include <cstdint>
 
 namespace HB {
@@ -64,7 +66,8 @@ QString stringByRemovingControlCharacters(const QString& string);
 
 QString firstKeyPathSegment(const QString& string);
 QString stringByDeletingSuffixIfItExists(const QString& string, const QString& suffix);
-// Cut as many characters as the affix has, without checking that it is there.
+// Cut as many characters as the affix has, without checking that it is there; an affix longer
+// than the string raises NSRangeException.
 QString stringByDeletingSuffix(const QString& string, const QString& suffix);
 QString stringByDeletingPrefix(const QString& string, const QString& prefix);
 // Removes the suffixes from the end in passes until a pass removes nothing.
@@ -82,6 +85,13 @@ bool containsSubstring(const QString& string, const QString& other);
 QString commonPrefixWithString(const QString& string, const QString& other);
 QString commonSuffixWithString(const QString& string, const QString& other);
 // Nil counts as the empty string.
+// The text between the first prefix found within `range` and the next postfix after it (searched
+// to the end of the whole string); with `postfixOptional`, a missing postfix reaches to the end.
+// (NSNotFound, 0) when the prefix, or a required postfix, is missing. An empty prefix or postfix
+// is never found, as with the platform's search.
+NSRange rangeOfStringWithPrefixPostfixRangePostfixOptional(const QString& string, const QString& prefix,
+                                                           const QString& postfix, NSRange range,
+                                                           bool postfixOptional);
 bool isStringOrNilEqualToStringOrNil(const QString& first, const QString& second);
 QString reverseString(const QString& string);
 

@@ -1,6 +1,9 @@
 // NSString(HBExtensions): case, quoting, white space, lines, affixes, comparison and builders, over empty, null and non-ASCII text.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
+#include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,8 @@ TEST(NSStringHBExtensions, AffixesAndKeyPaths) {
   EXPECT_TRUE(HB::stringByDeletingSuffix(QString(), QString()).isNull());
   EXPECT_TRUE(HB::stringByDeletingPrefix(QString(), QString()).isNull());
   EXPECT_TRUE(HB::stringByDeletingSuffixIfItExists(QString(), u"x"_qs).isNull());
+  EXPECT_EQ(HB::Testing::raisedName([] { HB::stringByDeletingSuffix(u"ab"_qs, u"abc"_qs); }), NSRangeException);
+  EXPECT_EQ(HB::Testing::raisedName([] { HB::stringByDeletingPrefix(u"ab"_qs, u"abc"_qs); }), NSRangeException);
 }
 
 TEST(NSStringHBExtensions, DeletingSuffixesRepeatsUntilNothingChanges) {
@@ -413,6 +418,48 @@ TEST(NSStringHBExtensions, Words) {
   }
   EXPECT_TRUE(HB::stringByCaptializingFirstLetterOfWords(QString()).isNull());
   EXPECT_TRUE(HB::stringByTransformingWordsToCamelCase(QString()).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NSStringHBExtensions, DelimitedRanges) {
+  constexpr NSRange notFound{static_cast<uint64_t>(NSNotFound), 0};
+  const QString text = u"a [über] b [x"_qs;  // 13 UTF-16 units
+  struct Row {
+    const char* name;
+    QString prefix, postfix;
+    NSRange range;
+    bool optional;
+    NSRange expected;
+  };
+  const Row rows[] = {
+      {"Between", u"["_qs, u"]"_qs, {0, 13}, false, {3, 4}},
+      {"PrefixOutsideRange", u"["_qs, u"]"_qs, {3, 5}, true, notFound},
+      {"RequiredPostfixMissing", u"["_qs, u"]"_qs, {8, 5}, false, notFound},
+      {"OptionalPostfixMissing", u"["_qs, u"]"_qs, {8, 5}, true, {12, 1}},
+      {"PostfixSearchedPastRange", u"["_qs, u" b"_qs, {0, 3}, false, {3, 5}},
+      {"NoPrefix", u"<"_qs, u">"_qs, {0, 13}, true, notFound},
+      {"EmptyPrefix", u""_qs, u"]"_qs, {0, 13}, true, notFound},
+      {"EmptyPostfixRequired", u"["_qs, u""_qs, {0, 13}, false, notFound},
+      {"EmptyPostfixOptional", u"b ["_qs, u""_qs, {0, 13}, true, {12, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const NSRange found =
+        HB::rangeOfStringWithPrefixPostfixRangePostfixOptional(text, row.prefix, row.postfix, row.range, row.optional);
+    EXPECT_EQ(found.location, row.expected.location);
+    EXPECT_EQ(found.length, row.expected.length);
+  }
+  const NSRange inEmpty = HB::rangeOfStringWithPrefixPostfixRangePostfixOptional(u""_qs, u"["_qs, u"]"_qs, {0, 0}, true);
+  EXPECT_EQ(inEmpty.location, static_cast<uint64_t>(NSNotFound));
+  const NSRange inNil = HB::rangeOfStringWithPrefixPostfixRangePostfixOptional(QString(), u"["_qs, u"]"_qs, {0, 0}, true);
+  EXPECT_EQ(inNil.location, static_cast<uint64_t>(NSNotFound));
+  EXPECT_EQ(HB::Testing::raisedName([&] {
+              HB::rangeOfStringWithPrefixPostfixRangePostfixOptional(text, u"["_qs, u"]"_qs, {10, 5}, true);
+            }),
+            NSRangeException);
 }
 
 }  // namespace
