@@ -1,10 +1,12 @@
 // HBDebugOption kinds: targets, defaults keys, loading, saving, removing and following stored values.
 #include "HBFoundation/DebugOptions/HBDebugActionBlockOption.h"
+#include "HBFoundation/DebugOptions/HBDebugActionWithNamedTargetOption.h"
 #include "HBFoundation/DebugOptions/HBDebugEnumOption.h"
 #include "HBFoundation/DebugOptions/HBDebugSwitchOption.h"
 #include "HBFoundation/DebugOptions/HBDebugTextOption.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
@@ -204,6 +206,24 @@ TEST(HBDebugActionBlockOption, ExecuteRunsTheBlockAndStoresNothing) {
   EXPECT_EQ(runs, 2);
   EXPECT_TRUE(option->defaultsKey().isNull());
   EXPECT_FALSE(option->kvValue());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HBDebugActionWithNamedTargetOption, KeepsACopyOfItsValuesAndNeverFollows) {
+  const Ref<NSMutableDictionary> options = NSMutableDictionary::dictionary();
+  options->setObjectForKey(NSNumber::numberWithInt(1), NSString::stringWithString(u"flag"_qs));
+  const Ref<HBDebugActionWithNamedTargetOption> option =
+      HBDebugActionWithNamedTargetOption::alloc()->initWithTitleToolTipObservableNameKeyPathSelectorNameOptions(
+          u"Reset"_qs, u""_qs, u"Store"_qs, u"cache"_qs, u"removeAllObjects"_qs, options);
+  options->removeAllObjects();
+  EXPECT_EQ(option->observableName(), u"Store"_qs);
+  EXPECT_EQ(option->keyPath(), u"cache"_qs);
+  EXPECT_EQ(option->selectorName(), u"removeAllObjects"_qs);
+  EXPECT_EQ(option->options()->count(), 1u);
+  EXPECT_TRUE(option->defaultsKey().isNull());
 }
 
 }  // namespace
