@@ -3,6 +3,7 @@
 
 #include "HBFoundation/Errors/HBErrorComponents-Internal.h"
 #include "HBFoundation/Errors/HBErrorRecoveryAttempter.h"
+#include "HBFoundation/DebugOptions/HBDebugSwitch.h"
 #include "HBFoundation/ValueTypes/HBStringLocalizing.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-std::atomic<bool> HBErrorLogStackTraceInUserInfo{false};
+HB_DEBUG_SWITCH(HBErrorLogStackTraceInUserInfo, false);
 
 HB_IMPLEMENT_CLASS(HBErrorComponents, NSObject) {}
 

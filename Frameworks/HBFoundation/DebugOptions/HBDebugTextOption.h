@@ -1,0 +1,39 @@
+// HBDebugTextOption: a debug option holding a text in a string variable.
+#pragma once
+
+#include "HBFoundation/DebugOptions/HBDebugOption.h"
+
+#include <QString>
+
+// Stored as a string under its defaults key. The target is a plain string variable written
+// on the thread of the menu; a null string stands for nil.
+class HBDebugTextOption : public HBDebugOption {
+  HB_OBJECT(HBDebugTextOption, HBDebugOption)
+public:
+  // Sets the target to nil at once.
+  Ref<HBDebugTextOption> initWithTitleToolTipStringTargetDefaultsKeySuffixObserveUserDefaults(
+      const QString& title, const QString& toolTip, QString* target, const QString& defaultsKeySuffix,
+      bool observeUserDefaults);
+
+  QString* target() const { return target_; }
+  QString currentValue() const { return *target_; }
+  void setCurrentValue(const QString& value);
+  void saveState();
+
+  QString defaultsKey() const override { return defaultsKey_; }
+  Ref<NSUserDefaults> userDefaults() const override;
+  void setUserDefaults(const Ref<NSUserDefaults>& defaults) override;
+  void loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
+  void removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
+  Id kvValue() override;
+  void setKvValue(const Id& value) override;
+
+protected:
+  HBDebugTextOption();
+  ~HBDebugTextOption() override;
+
+private:
+  QString defaultsKey_;
+  Ref<NSUserDefaults> userDefaults_;
+  QString* target_ = nullptr;
+};
