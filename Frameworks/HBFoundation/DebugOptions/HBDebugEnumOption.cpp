@@ -10,7 +10,7 @@
 
 #include <vector>
 
-HB_IMPLEMENT_CLASS(HBDebugEnumOption, HBDebugOption) {}
+HB_IMPLEMENT_CLASS(HBDebugEnumOption, HBDebugStoredOption) {}
 
 HBDebugEnumOption::HBDebugEnumOption() = default;
 HBDebugEnumOption::~HBDebugEnumOption() = default;
@@ -27,7 +27,7 @@ HBDebugEnumOption::initWithTitleToolTipAsSubMenuTargetDefaultValueDefaultsKeySuf
   target_ = target;
   defaultValue_ = defaultValue;
   target_->exchange(defaultValue);
-  if (!defaultsKeySuffix.isEmpty()) defaultsKey_ = defaultsKeyForDebugOptionName(defaultsKeySuffix);
+  setDefaultsKeySuffix(defaultsKeySuffix);
   std::vector<Id> titles, values;
   for (const auto& [choiceTitle, value] : titlesAndValues) {
     titles.push_back(NSString::stringWithString(choiceTitle.isNull() ? u""_qs : choiceTitle));
@@ -47,24 +47,11 @@ void HBDebugEnumOption::setCurrentValue(int64_t value) {
   didChangeOptionValue();
 }
 
-void HBDebugEnumOption::saveState() {
-  if (defaultsKey_.isEmpty() || !userDefaults_) return;
-  userDefaults_->setIntegerForKey(currentValue(), defaultsKey_);
-  userDefaults_->synchronize();
-}
-
-Ref<NSUserDefaults> HBDebugEnumOption::userDefaults() const { return userDefaults_; }
-void HBDebugEnumOption::setUserDefaults(const Ref<NSUserDefaults>& defaults) { userDefaults_ = defaults; }
-
 void HBDebugEnumOption::loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
   super::loadStateFromUserDefaults(defaults);
   if (defaultsKey_.isEmpty() || !defaults) return;
   const int64_t stored = defaults->objectForKey(defaultsKey_) ? defaults->integerForKey(defaultsKey_) : defaultValue_;
   target_->exchange(stored);
-}
-
-void HBDebugEnumOption::removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
-  if (!defaultsKey_.isEmpty() && defaults) defaults->removeObjectForKey(defaultsKey_);
 }
 
 Id HBDebugEnumOption::kvValue() { return NSNumber::numberWithLongLong(currentValue()); }

@@ -1,7 +1,7 @@
 // HBDebugEnumOption: a debug option choosing among titled integer values.
 #pragma once
 
-#include "HBFoundation/DebugOptions/HBDebugOption.h"
+#include "HBFoundation/DebugOptions/HBDebugStoredOption.h"
 
 #include <QString>
 
@@ -14,8 +14,8 @@ class NSArray;
 
 // Stored as an integer under its defaults key; the target is an atomic signed 64-bit integer
 // written with atomic exchanges.
-class HBDebugEnumOption : public HBDebugOption {
-  HB_OBJECT(HBDebugEnumOption, HBDebugOption)
+class HBDebugEnumOption : public HBDebugStoredOption {
+  HB_OBJECT(HBDebugEnumOption, HBDebugStoredOption)
 public:
   // The choices as (title, value) pairs, kept as two arrays in the order given. Writes the
   // default into the target at once.
@@ -31,13 +31,8 @@ public:
   std::atomic<int64_t>* target() const { return target_; }
   int64_t currentValue() const { return target_->load(); }
   void setCurrentValue(int64_t value);
-  void saveState();
 
-  QString defaultsKey() const override { return defaultsKey_; }
-  Ref<NSUserDefaults> userDefaults() const override;
-  void setUserDefaults(const Ref<NSUserDefaults>& defaults) override;
   void loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
-  void removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
   Id kvValue() override;
   void setKvValue(const Id& value) override;
 
@@ -47,8 +42,6 @@ protected:
 
 private:
   bool asSubMenu_ = false;
-  QString defaultsKey_;
-  Ref<NSUserDefaults> userDefaults_;
   std::atomic<int64_t>* target_ = nullptr;
   Ref<NSArray> values_, titles_;
   int64_t defaultValue_ = 0;

@@ -6,7 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-HB_IMPLEMENT_CLASS(HBDebugSwitchOption, HBDebugOption) {}
+HB_IMPLEMENT_CLASS(HBDebugSwitchOption, HBDebugStoredOption) {}
 
 HBDebugSwitchOption::HBDebugSwitchOption() = default;
 HBDebugSwitchOption::~HBDebugSwitchOption() = default;
@@ -21,7 +21,7 @@ Ref<HBDebugSwitchOption> HBDebugSwitchOption::initWithTitleToolTipBooleanTargetD
   target_ = target;
   defaultValue_ = defaultValue;
   target_->exchange(defaultValue);
-  if (!defaultsKeySuffix.isEmpty()) defaultsKey_ = defaultsKeyForDebugOptionName(defaultsKeySuffix);
+  setDefaultsKeySuffix(defaultsKeySuffix);
   return this;
 }
 
@@ -31,25 +31,12 @@ void HBDebugSwitchOption::setCurrentValue(bool value) {
   didChangeOptionValue();
 }
 
-void HBDebugSwitchOption::saveState() {
-  if (defaultsKey_.isEmpty() || !userDefaults_) return;
-  userDefaults_->setBoolForKey(currentValue(), defaultsKey_);
-  userDefaults_->synchronize();
-}
-
-Ref<NSUserDefaults> HBDebugSwitchOption::userDefaults() const { return userDefaults_; }
-void HBDebugSwitchOption::setUserDefaults(const Ref<NSUserDefaults>& defaults) { userDefaults_ = defaults; }
-
 void HBDebugSwitchOption::loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
   super::loadStateFromUserDefaults(defaults);
   if (defaultsKey_.isEmpty() || !defaults) return;
   // A stored value of another kind counts by its truth value, as the platform reads booleans.
   const bool stored = defaults->objectForKey(defaultsKey_) ? defaults->boolForKey(defaultsKey_) : defaultValue_;
   target_->exchange(stored);
-}
-
-void HBDebugSwitchOption::removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
-  if (!defaultsKey_.isEmpty() && defaults) defaults->removeObjectForKey(defaultsKey_);
 }
 
 Id HBDebugSwitchOption::kvValue() { return NSNumber::numberWithBool(currentValue()); }

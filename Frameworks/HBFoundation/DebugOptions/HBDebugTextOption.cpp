@@ -6,7 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-HB_IMPLEMENT_CLASS(HBDebugTextOption, HBDebugOption) {}
+HB_IMPLEMENT_CLASS(HBDebugTextOption, HBDebugStoredOption) {}
 
 HBDebugTextOption::HBDebugTextOption() = default;
 HBDebugTextOption::~HBDebugTextOption() = default;
@@ -19,7 +19,7 @@ Ref<HBDebugTextOption> HBDebugTextOption::initWithTitleToolTipStringTargetDefaul
   initWithTitleToolTipObserveUserDefaults(title, toolTip, observeUserDefaults);
   target_ = target;
   *target_ = QString();
-  if (!defaultsKeySuffix.isEmpty()) defaultsKey_ = defaultsKeyForDebugOptionName(defaultsKeySuffix);
+  setDefaultsKeySuffix(defaultsKeySuffix);
   return this;
 }
 
@@ -29,26 +29,12 @@ void HBDebugTextOption::setCurrentValue(const QString& value) {
   didChangeOptionValue();
 }
 
-void HBDebugTextOption::saveState() {
-  if (defaultsKey_.isEmpty() || !userDefaults_) return;
-  // A nil text removes the key, as writing nil does.
-  userDefaults_->setObjectForKey(NSString::stringWithString(currentValue()), defaultsKey_);
-  userDefaults_->synchronize();
-}
-
-Ref<NSUserDefaults> HBDebugTextOption::userDefaults() const { return userDefaults_; }
-void HBDebugTextOption::setUserDefaults(const Ref<NSUserDefaults>& defaults) { userDefaults_ = defaults; }
-
 void HBDebugTextOption::loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
   super::loadStateFromUserDefaults(defaults);
   if (defaultsKey_.isEmpty() || !defaults) return;
   // Only a stored string counts; anything else reads as nil.
   const Ref<NSString> stored = defaults->objectForKey(defaultsKey_).as<NSString>();
   *target_ = stored ? stored->description() : QString();
-}
-
-void HBDebugTextOption::removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) {
-  if (!defaultsKey_.isEmpty() && defaults) defaults->removeObjectForKey(defaultsKey_);
 }
 
 Id HBDebugTextOption::kvValue() { return NSString::stringWithString(currentValue()); }

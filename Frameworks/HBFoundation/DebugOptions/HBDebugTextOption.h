@@ -1,14 +1,14 @@
 // HBDebugTextOption: a debug option holding a text in a string variable.
 #pragma once
 
-#include "HBFoundation/DebugOptions/HBDebugOption.h"
+#include "HBFoundation/DebugOptions/HBDebugStoredOption.h"
 
 #include <QString>
 
 // Stored as a string under its defaults key. The target is a plain string variable written
 // on the thread of the menu; a null string stands for nil.
-class HBDebugTextOption : public HBDebugOption {
-  HB_OBJECT(HBDebugTextOption, HBDebugOption)
+class HBDebugTextOption : public HBDebugStoredOption {
+  HB_OBJECT(HBDebugTextOption, HBDebugStoredOption)
 public:
   // Sets the target to nil at once.
   Ref<HBDebugTextOption> initWithTitleToolTipStringTargetDefaultsKeySuffixObserveUserDefaults(
@@ -18,13 +18,8 @@ public:
   QString* target() const { return target_; }
   QString currentValue() const { return *target_; }
   void setCurrentValue(const QString& value);
-  void saveState();
 
-  QString defaultsKey() const override { return defaultsKey_; }
-  Ref<NSUserDefaults> userDefaults() const override;
-  void setUserDefaults(const Ref<NSUserDefaults>& defaults) override;
   void loadStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
-  void removeStateFromUserDefaults(const Ref<NSUserDefaults>& defaults) override;
   Id kvValue() override;
   void setKvValue(const Id& value) override;
 
@@ -33,7 +28,5 @@ protected:
   ~HBDebugTextOption() override;
 
 private:
-  QString defaultsKey_;
-  Ref<NSUserDefaults> userDefaults_;
   QString* target_ = nullptr;
 };
