@@ -2,9 +2,13 @@
 // and NSURLComponents. Used only inside HBFoundation.
 #pragma once
 
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
 #include <QString>
 
 #include <optional>
+
+class NSCharacterSet;
 
 namespace NSURLParsing {
 
@@ -23,11 +27,12 @@ struct Parts {
   QString fragment;
 };
 
-// The characters percent encoding leaves alone in each part (ASCII only), as the platform's
-// URL…AllowedCharacterSet gives them: the path set lacks ";", user and password lack ":".
+// The parts whose URL…AllowedCharacterSet percent encoding uses: the path set lacks ";",
+// user and password lack ":".
 enum class Allowed { User, Password, Host, Path, Query, Fragment };
 
 bool isAllowed(char16_t c, Allowed part);
+Ref<NSCharacterSet> allowedSet(Allowed part);  // the platform's shared set of the part
 
 // nullopt for text that is not an RFC 3986 URI reference: characters outside the URL
 // alphabet (space, non-ASCII, "<", "\"" …), a "%" without two hex digits, an invalid scheme,

@@ -2,8 +2,10 @@
 // and NSURLComponents.
 #include "HBFoundation/Platform/Foundation/NSURL-Internal.h"
 
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
+
 #include <QByteArray>
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -15,7 +17,6 @@ namespace {
 bool isAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isHexDigit(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-int hexValue(char16_t c) { return isDigit(c) ? c - u'0' : (c | 0x20) - u'a' + 10; }
 
 bool isUnreserved(char16_t c) { return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~'; }
 bool isSubDelim(char16_t c) { return c < 0x80 && QByteArrayView("!$&'()*+,;=").contains(char(c)); }
@@ -124,18 +125,19 @@ QStringView directoryOf(QStringView path) {
 
 }  // namespace
 
-bool isAllowed(char16_t c, Allowed part) {
-  if (isUnreserved(c)) return true;
+Ref<NSCharacterSet> allowedSet(Allowed part) {
   switch (part) {
-    case Allowed::User:
-    case Allowed::Password: return isSubDelim(c);
-    case Allowed::Host: return isSubDelim(c) || c == u':' || c == u'[' || c == u']';
-    case Allowed::Path: return (isSubDelim(c) && c != u';') || c == u':' || c == u'@' || c == u'/';
-    case Allowed::Query:
-    case Allowed::Fragment: return isSubDelim(c) || c == u':' || c == u'@' || c == u'/' || c == u'?';
+    case Allowed::User: return NSCharacterSet::URLUserAllowedCharacterSet();
+    case Allowed::Password: return NSCharacterSet::URLPasswordAllowedCharacterSet();
+    case Allowed::Host: return NSCharacterSet::URLHostAllowedCharacterSet();
+    case Allowed::Path: return NSCharacterSet::URLPathAllowedCharacterSet();
+    case Allowed::Query: return NSCharacterSet::URLQueryAllowedCharacterSet();
+    case Allowed::Fragment: return NSCharacterSet::URLFragmentAllowedCharacterSet();
   }
-  return false;
+  return nullptr;
 }
+
+bool isAllowed(char16_t c, Allowed part) { return c < 0x80 && allowedSet(part)->characterIsMember(c); }
 
 std::optional<Parts> parse(const QString& text) {
   if (text.isNull()) return std::nullopt;
@@ -271,51 +273,25 @@ Parts resolve(const Parts& reference, const Parts& base) {
 
 QString percentEncode(const QString& text, Allowed part) {
   if (text.isNull()) return QString();
-  QString result = u""_qs;
-  const QByteArray bytes = text.toUtf8();
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char byte : bytes) {
-    const auto u = static_cast<unsigned char>(byte);
-    if (u < 0x80 && isAllowed(u, part)) {
-      result += QChar(u);
-    } else {
-      result += u'%';
-      result += QChar(kHex[u >> 4]);
-      result += QChar(kHex[u & 15]);
-    }
-  }
-  return result;
+  return NS::stringByAddingPercentEncodingWithAllowedCharacters(text, allowedSet(part).get());
 }
 
 QString percentDecode(const QString& text, bool keepEscapedSlash) {
-  if (text.isNull()) return QString();
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c != u'%') {
-      if (c >= 0x80) {
-        bytes += QStringView(text).mid(i, 1).toUtf8();
-      } else {
-        bytes += char(c);
-      }
-      continue;
-    }
-    if (i + 2 >= text.size() || !isHexDigit(text[i + 1].unicode()) || !isHexDigit(text[i + 2].unicode()))
-      return QString();
-    const int value = hexValue(text[i + 1].unicode()) * 16 + hexValue(text[i + 2].unicode());
-    if (keepEscapedSlash && value == '/') {
-      bytes += QStringView(text).mid(i, 3).toLatin1();
-    } else {
-      bytes += char(value);
-    }
-    i += 2;
+  if (!keepEscapedSlash || text.isNull()) return NS::stringByRemovingPercentEncoding(text);
+  // "%2F" never falls inside a UTF-8 sequence, so the pieces between its escapes decode alone.
+  static const QRegularExpression escapedSlash(u"%2F"_qs, QRegularExpression::CaseInsensitiveOption);
+  QString decoded = u""_qs;
+  qsizetype start = 0;
+  for (auto match = escapedSlash.globalMatch(text); match.hasNext();) {
+    const QRegularExpressionMatch found = match.next();
+    const QString piece = NS::stringByRemovingPercentEncoding(text.mid(start, found.capturedStart() - start));
+    if (piece.isNull()) return QString();
+    decoded += piece + found.captured();
+    start = found.capturedEnd();
   }
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString decoded = decoder.decode(bytes);
-  if (decoder.hasError()) return QString();
-  if (decoded.isNull()) decoded = u""_qs;
-  return decoded;
+  const QString rest = NS::stringByRemovingPercentEncoding(text.mid(start));
+  if (rest.isNull()) return QString();
+  return decoded + rest;
 }
 
 bool isValidEncoded(const QString& text, Allowed part) {
