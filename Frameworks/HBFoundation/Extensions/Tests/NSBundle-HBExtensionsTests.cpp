@@ -117,6 +117,7 @@ TEST(NSBundleHBExtensions, NonSystemBundlesFollowLoadedBundles) {
   ASSERT_TRUE(root.isValid());
   const Ref<NSBundle> before = temporaryBundle(root, u"MadeBefore"_qs);
   ASSERT_TRUE(before);
+  NSBundle::flushNonSystemBundles();  // another test of this process may have asked already
   const Ref<NSSet> first = NSBundle::nonSystemBundles();
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->containsObject(before));
