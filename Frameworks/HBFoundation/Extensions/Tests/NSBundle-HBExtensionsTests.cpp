@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const QString kLocalizerBundle =
@@ -41,6 +44,21 @@ TEST(NSBundleHBExtensions, OneSerialBundleQueue) {
   Ref<HBLocalizer> inner;
   queue->synchronouslyDispatchBlock([&] { inner = NSBundle::bundleWithPath(kLocalizerBundle)->localizerForLanguage(u"en"_qs); });
   EXPECT_TRUE(inner);
+}
+
+TEST(NSBundleHBExtensions, ConcurrentFirstRequestsShareOneLocalizer) {
+  const Ref<NSBundle> bundle = NSBundle::bundleWithPath(kLocalizerBundle);
+  ASSERT_TRUE(bundle);
+  constexpr int kThreads = 8;
+  std::vector<Ref<HBLocalizer>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    // Each thread its own equal array: the cache compares language lists by value.
+    threads.emplace_back([&, i] { made[i] = bundle->localizerForLanguages(strings({"fr", "de", "en"})); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_TRUE(made[0]);
+  for (int i = 1; i < kThreads; ++i) EXPECT_EQ(made[i], made[0]) << "thread " << i;
 }
 
 TEST(NSBundleHBExtensions, LookupsGoThroughTheLanguagesLocalizer) {
