@@ -33,3 +33,5 @@ Ref<NSTextCheckingResult> NSTextCheckingResult::resultByAdjustingRangesWithOffse
 QString NSTextCheckingResult::description() const {
   return QStringLiteral("<NSTextCheckingResult: {%1, %2}>").arg(range().location).arg(range().length);
 }
+
+Ref<NSRegularExpression> NSTextCheckingResult::regularExpression() const { return expression_; }

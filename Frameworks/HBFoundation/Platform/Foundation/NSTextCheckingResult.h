@@ -20,7 +20,7 @@ public:
   NSRange range() const { return ranges_.front(); }
   uint64_t numberOfRanges() const { return ranges_.size(); }
   NSRange rangeAtIndex(uint64_t index) const;  // beyond numberOfRanges raises NSRangeException
-  Ref<NSRegularExpression> regularExpression() const { return expression_; }
+  Ref<NSRegularExpression> regularExpression() const;
   // The same match moved by `offset` UTF-16 units (resultByAdjustingRangesWithOffset:).
   Ref<NSTextCheckingResult> resultByAdjustingRangesWithOffset(int64_t offset) const;
 
