@@ -2,6 +2,7 @@
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -268,6 +269,50 @@ QString stringByRemovingControlCharacters(const QString& string) {
     i += length;
   }
   return changed ? result : string;
+}
+
+Ref<NSCharacterSet> iwsnSet() {
+  static const Ref<NSCharacterSet> set = NSCharacterSet::whitespaceAndNewlineCharacterSet()->invertedSet();
+  return set;
+}
+
+// MARK: Character sets
+
+namespace {
+
+// Calls `each(start, length, codePoint)` for every code point; a lone surrogate is its own.
+template <typename Each>
+void forEachCodePoint(const QString& string, Each each) {
+  for (qsizetype i = 0; i < string.size();) {
+    const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
+    const qsizetype length = pair ? 2 : 1;
+    each(i, length, pair ? QChar::surrogateToUcs4(string[i], string[i + 1]) : char32_t(string[i].unicode()));
+    i += length;
+  }
+}
+
+}  // namespace
+
+QString stringWithSubstituteForCharactersFromSet(const QString& string, const QString& substitute,
+                                                 const Ref<NSCharacterSet>& set) {
+  if (!set) return string;
+  QString result;
+  bool replaced = false;
+  forEachCodePoint(string, [&](qsizetype start, qsizetype length, char32_t u) {
+    if (set->longCharacterIsMember(u)) {
+      result += substitute;
+      replaced = true;
+    } else {
+      result += QStringView(string).mid(start, length);
+    }
+  });
+  return replaced ? result : string;
+}
+
+bool onlyContainsCharactersFromSet(const QString& string, const Ref<NSCharacterSet>& set) {
+  bool only = true;
+  forEachCodePoint(string, [&](qsizetype, qsizetype, char32_t u) { only = only && set && set->longCharacterIsMember(u); });
+  return only;
 }
 
 // MARK: Prefixes, suffixes, key paths

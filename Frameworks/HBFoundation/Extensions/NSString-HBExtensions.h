@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class NSArray;
+class NSCharacterSet;
 class NSDictionary;
 class NSError;
 class NSTextCheckingResult;
@@ -70,6 +71,17 @@ QString stringByRemovingLastLine(const QString& string);
 QString stringByRemovingNumberOfLinesFromBeginning(const QString& string, qsizetype count);
 // Removes control and format characters except tab, line feed, carriage return and U+0085.
 QString stringByRemovingControlCharacters(const QString& string);
+// The shared inverse of the white-space-and-newline set.
+Ref<NSCharacterSet> iwsnSet();
+
+// MARK: Character sets
+
+// Every character (code point) of the set replaced by `substitute`; the string itself when
+// none occurs.
+QString stringWithSubstituteForCharactersFromSet(const QString& string, const QString& substitute,
+                                                 const Ref<NSCharacterSet>& set);
+// Whether every character (code point) is in the set; true for the empty string.
+bool onlyContainsCharactersFromSet(const QString& string, const Ref<NSCharacterSet>& set);
 
 // MARK: Prefixes, suffixes, key paths
 

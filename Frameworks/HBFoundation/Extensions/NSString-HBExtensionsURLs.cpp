@@ -1,6 +1,7 @@
 // NSString(HBExtensions): percent escaping in a string encoding for URLs and query text, and reading query text.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -18,12 +19,6 @@ bool isASCIIAlphanumeric(char32_t u) {
 // stays so a link's fragment survives.
 bool isURLCharacterLeftAsItIs(char32_t u) {
   return isASCIIAlphanumeric(u) || (u < 0x80 && QStringView(u"-_.!~*'();/?:@&=$,#").contains(QChar(char16_t(u))));
-}
-
-// The platform's URL-query-allowed set without "&", "=" and "+", which split or change
-// query text.
-bool isQueryKeyValueCharacter(char32_t u) {
-  return isASCIIAlphanumeric(u) || (u < 0x80 && QStringView(u"!$'()*,-./:;?@_~").contains(QChar(char16_t(u))));
 }
 
 // The characters `allowed` refuses as percent escapes of their bytes in `encoding`. Runs of
@@ -75,7 +70,8 @@ QString stringByURLUnescapingWithEncoding(const QString& string, NSStringEncodin
 }
 
 QString stringByURLEscapingQueryComponent(const QString& string, NSStringEncoding encoding) {
-  return percentEscaped(string, encoding, isQueryKeyValueCharacter);
+  const Ref<NSCharacterSet> allowed = NSCharacterSet::URLQueryKeyValueAllowedCharacterSet();
+  return percentEscaped(string, encoding, [&](char32_t u) { return allowed->longCharacterIsMember(u); });
 }
 
 Ref<NSDictionary> queryDictionaryWithEncoding(const QString& string, NSStringEncoding encoding) {
