@@ -24,8 +24,9 @@ Ref<NSCharacterSet> NSCharacterSet::xmlNonWhitespaceCharacterSet() {
 }
 
 Ref<NSCharacterSet> NSCharacterSet::xmlNameStartCharacterSet() {
+  // ":" escaped: "[:" would open a property name.
   static const Ref<NSCharacterSet> set = setWithPattern(
-      u"[:_A-Za-z\\u00C0-\\u00D6\\u00D8-\\u00F6\\u00F8-\\u02FF\\u0370-\\u037D\\u037F-\\u1FFF\\u200C-\\u200D"
+      u"[\\:_A-Za-z\\u00C0-\\u00D6\\u00D8-\\u00F6\\u00F8-\\u02FF\\u0370-\\u037D\\u037F-\\u1FFF\\u200C-\\u200D"
       u"\\u2070-\\u218F\\u2C00-\\u2FEF\\u3001-\\uD7FF\\uF900-\\uFDCF\\uFDF0-\\uFFFD\\U00010000-\\U000EFFFF]");
   return set;
 }

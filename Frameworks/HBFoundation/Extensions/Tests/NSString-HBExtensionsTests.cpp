@@ -6,6 +6,7 @@
 #include "HBFoundation/XML/HBXMLCoder.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -778,6 +779,36 @@ TEST(NSStringHBExtensions, XMLFormKeepsTheTextInTheValueAttribute) {
   EXPECT_FALSE(NSString::alloc()->initWithXMLElementCoderError(bare, coder, &error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), HBErrorCodeInvalidXMLElement);
+}
+
+TEST(NSStringHBExtensions, CharactersFromASet) {
+  const Ref<NSCharacterSet> digits = NSCharacterSet::decimalDigitCharacterSet();
+  const Ref<NSCharacterSet> clefs = NSCharacterSet::characterSetWithCharactersInString(u"𝄞"_qs);
+  struct Row {
+    const char* name;
+    QString text;
+    Ref<NSCharacterSet> set;
+    QString substituted;
+    bool only;
+  };
+  const Row rows[] = {
+      {"Digits", u"a1b22"_qs, digits, u"a#b##"_qs, false},
+      {"AllDigits", u"٣4"_qs, digits, u"##"_qs, true},  // Arabic-Indic three is a digit too
+      {"NoneFromSet", u"plan"_qs, digits, u"plan"_qs, false},
+      {"Empty", u""_qs, digits, u""_qs, true},
+      {"PairIsOneCharacter", u"𝄞x𝄞"_qs, clefs, u"#x#"_qs, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HB::stringWithSubstituteForCharactersFromSet(row.text, u"#"_qs, row.set), row.substituted);
+    EXPECT_EQ(HB::onlyContainsCharactersFromSet(row.text, row.set), row.only);
+  }
+  EXPECT_EQ(HB::stringWithSubstituteForCharactersFromSet(u"a b\tc"_qs, u"__"_qs, NSCharacterSet::whitespaceCharacterSet()),
+            u"a__b__c"_qs);
+  const Ref<NSCharacterSet> iwsn = HB::iwsnSet();
+  EXPECT_EQ(HB::iwsnSet().get(), iwsn.get());
+  EXPECT_TRUE(iwsn->characterIsMember(u'x'));
+  for (char16_t c : {u' ', u'\t', u'\n', u'\r', u'\u0085', u'\u00A0', u'\u2028'}) EXPECT_FALSE(iwsn->characterIsMember(c));
 }
 
 }  // namespace
