@@ -10,6 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +136,10 @@ QString foldWhole(QStringView s, NSStringCompareOptions options) {
   return foldByCharacter(s, options).text;
 }
 
+bool isASCII(QStringView s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 bool isDecimalDigit(QChar c) { return c.category() == QChar::Number_DecimalDigit; }
 
 // UTF-16 order, except that under NSNumericSearch two runs of decimal digits meeting at
@@ -252,6 +257,12 @@ NSComparisonResult compareOptionsRangeLocale(const QString& string, const QStrin
     }
     UErrorCode status = U_ZERO_ERROR;
     result = NSComparisonResult(collatorFor(localeIdentifier, options)->compare(unicode(a), unicode(b), status));
+  } else if (isASCII(receiver) && isASCII(other)) {
+    // ASCII folds to itself but for case, and case folding is lower-casing there.
+    const bool caseless = options & NSCaseInsensitiveSearch;
+    const QString a = caseless ? receiver.toString().toLower() : receiver.toString();
+    const QString b = caseless ? other.toLower() : other;
+    result = order(orderUnits(a, b, options & NSNumericSearch));
   } else {
     const QString a = foldWhole(receiver, options), b = foldWhole(other, options);
     result = order(orderUnits(a, b, options & NSNumericSearch));
@@ -303,13 +314,18 @@ NSRange rangeOfStringOptionsRange(const QString& string, const QString& search, 
   const QStringView within = QStringView(string).mid(location, length);
   const bool backwards = options & NSBackwardsSearch, anchored = options & NSAnchoredSearch;
 
-  if ((options & NSLiteralSearch) && !(options & kFoldingOptions)) {
-    // UTF-16 units as they stand.
+  // UTF-16 units as they stand; ASCII on both sides needs no folding but case either, and
+  // counting every search's cost, most searches are ASCII.
+  const bool ascii = isASCII(within) && isASCII(search);
+  if (ascii || ((options & NSLiteralSearch) && !(options & kFoldingOptions))) {
+    const Qt::CaseSensitivity sensitivity = ascii && (options & NSCaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     qsizetype at = -1;
     if (anchored) {
-      if (backwards ? within.endsWith(search) : within.startsWith(search)) at = backwards ? length - search.size() : 0;
+      if (backwards ? within.endsWith(search, sensitivity) : within.startsWith(search, sensitivity)) {
+        at = backwards ? length - search.size() : 0;
+      }
     } else {
-      at = backwards ? within.lastIndexOf(search) : within.indexOf(search);
+      at = backwards ? within.lastIndexOf(search, -1, sensitivity) : within.indexOf(search, 0, sensitivity);
     }
     return at < 0 ? kNotFound : NSRange{uint64_t(location + at), uint64_t(search.size())};
   }

@@ -34,6 +34,10 @@ TEST(NSStringComparison, OrderUnderEachOption) {
       {"WidthInsensitive", u"ＡＢＣ１"_qs, u"ABC1"_qs, NSWidthInsensitiveSearch, NSOrderedSame},
       {"WidthCounts", u"ＡＢＣ"_qs, u"ABC"_qs, none, NSOrderedDescending},
       {"PrefixFirst", u"Plan"_qs, u"Plans"_qs, none, NSOrderedAscending},
+      // Case folds to lower case: "_" (0x5F) sorts before "b", though after "B".
+      {"CaseFoldsToLower", u"a_"_qs, u"AB"_qs, NSCaseInsensitiveSearch, NSOrderedAscending},
+      {"CaseFoldsToLowerNonAscii", u"ä_"_qs, u"ÄB"_qs, NSCaseInsensitiveSearch, NSOrderedAscending},
+      {"NumericCaseInsensitive", u"File 10"_qs, u"file 9"_qs, NSCaseInsensitiveSearch | NSNumericSearch, NSOrderedDescending},
       {"ForcedOrderingBreaksTies", u"abc"_qs, u"ABC"_qs, NSCaseInsensitiveSearch | NSForcedOrderingSearch,
        NSOrderedDescending},
       {"ForcedOrderingSameText", u"abc"_qs, u"abc"_qs, NSCaseInsensitiveSearch | NSForcedOrderingSearch, NSOrderedSame},
@@ -105,6 +109,10 @@ TEST(NSStringComparison, SearchFindsWholeCharactersUnderOptions) {
        {0, 5}},
       {"RegularExpressionAnchored", u"x42"_qs, u"[0-9]+"_qs, NSRegularExpressionSearch | NSAnchoredSearch, missing},
       {"EmptySearch", u"abc"_qs, u""_qs, none, missing},
+      // KELVIN SIGN is canonically the letter K.
+      {"CanonicalSingleton", u"5 K"_qs, u"\u212A"_qs, none, {2, 1}},
+      {"CanonicalSingletonLiteral", u"5 K"_qs, u"\u212A"_qs, NSLiteralSearch, missing},
+      {"AsciiCaseInsensitiveBackwards", u"ab AB"_qs, u"ab"_qs, NSCaseInsensitiveSearch | NSBackwardsSearch, {3, 2}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
