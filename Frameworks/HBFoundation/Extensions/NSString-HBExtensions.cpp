@@ -256,7 +256,7 @@ QString stringByRemovingControlCharacters(const QString& string) {
     const auto category = QChar::category(u);
     return category == QChar::Other_Control || category == QChar::Other_Format;
   };
-  QString result;
+  QString result = u""_qs;
   bool changed = false;
   for (qsizetype i = 0; i < string.size();) {
     const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
@@ -296,7 +296,7 @@ void forEachCodePoint(const QString& string, Each each) {
 QString stringWithSubstituteForCharactersFromSet(const QString& string, const QString& substitute,
                                                  const Ref<NSCharacterSet>& set) {
   if (!set) return string;
-  QString result;
+  QString result = u""_qs;  // all replaced by nothing is the empty string, not nil
   bool replaced = false;
   forEachCodePoint(string, [&](qsizetype start, qsizetype length, char32_t u) {
     if (set->longCharacterIsMember(u)) {
@@ -793,7 +793,7 @@ void removeInvalidXMLCharacters(QString& string) {
     return u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
            (u >= 0x10000 && u <= 0x10FFFF);
   };
-  QString kept;
+  QString kept = u""_qs;
   bool removed = false;
   for (qsizetype i = 0; i < string.size();) {
     const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();

@@ -811,4 +811,25 @@ TEST(NSStringHBExtensions, CharactersFromASet) {
   for (char16_t c : {u' ', u'\t', u'\n', u'\r', u'\u0085', u'\u00A0', u'\u2028'}) EXPECT_FALSE(iwsn->characterIsMember(c));
 }
 
+TEST(NSStringHBExtensions, EmptyResultsAreStringsNotNil) {
+  const auto check = [](const char* name, const QString& result) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(result, u""_qs);
+    EXPECT_FALSE(result.isNull());
+  };
+  check("NoCommonSuffix", HB::commonSuffixWithStringOptions(u"abc"_qs, u"xyz"_qs, NSStringCompareOptions(0)));
+  check("AllSubstitutedByNothing",
+        HB::stringWithSubstituteForCharactersFromSet(u"12"_qs, u""_qs, NSCharacterSet::decimalDigitCharacterSet()));
+  check("AllControlCharacters", HB::stringByRemovingControlCharacters(u"\u0001\u200B"_qs));
+  QString forbidden = u"\u0001\uFFFF"_qs;
+  HB::removeInvalidXMLCharacters(forbidden);
+  check("AllForbiddenInXML", forbidden);
+  check("EmptyComponent", HB::componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+                              4, u"Ann;"_qs, u';', nullptr, nullptr, nullptr, nullptr));
+  check("ReverseOfEmpty", HB::reverseString(u""_qs));
+  check("RelativeToItselfWithoutComponents", HB::relativePathToPath(u""_qs, u""_qs));
+  check("UnescapedEmpty", HB::stringByURLUnescapingWithEncoding(u""_qs, NSUTF8StringEncoding));
+  check("EscapedEmptyQueryComponent", HB::stringByURLEscapingQueryComponent(u""_qs));
+}
+
 }  // namespace

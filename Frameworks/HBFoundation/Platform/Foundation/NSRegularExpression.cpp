@@ -212,16 +212,18 @@ QString NSRegularExpression::stringByReplacingMatchesInStringOptionsRangeWithTem
                                                                                       NSMatchingOptions options,
                                                                                       NSRange range,
                                                                                       const QString& templ) const {
-  QString result;
+  QString result = QStringLiteral("");
   qsizetype copied = 0;
+  bool matched = false;
   enumerateMatchesInStringOptionsRangeUsingBlock(
       string, options, range, [&](const Ref<NSTextCheckingResult>& match, NSMatchingFlags, bool*) {
         const NSRange whole = match->range();
         result += QStringView(string).mid(copied, qsizetype(whole.location) - copied);
         result += replacementStringForResultInStringOffsetTemplate(match, string, 0, templ);
         copied = qsizetype(whole.location + whole.length);
+        matched = true;
       });
-  if (copied == 0 && result.isNull()) return string;
+  if (!matched) return string;
   result += QStringView(string).mid(copied);
   return result;
 }

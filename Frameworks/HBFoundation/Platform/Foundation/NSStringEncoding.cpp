@@ -4,8 +4,6 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
-#include <QtEndian>
-
 #include <array>
 #include <memory>
 

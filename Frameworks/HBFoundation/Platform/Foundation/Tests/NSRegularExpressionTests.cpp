@@ -122,12 +122,14 @@ TEST(NSRegularExpression, TemplatesReplaceMatchesInsideTheRange) {
       {"GroupThatTookNoPart", u"(a)|(b)"_qs, u"b"_qs, u"[$1]"_qs, u"[]"_qs},
       {"Backslash", u"([^\\w_])"_qs, u"My rule.x"_qs, u"\\\\$1"_qs, u"My\\ rule\\.x"_qs},
       {"NoMatchKeepsText", u"z"_qs, u"abc"_qs, u"-"_qs, u"abc"_qs},
+      {"EverythingRemoved", u"a+"_qs, u"aaa"_qs, u""_qs, u""_qs},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(expression(row.pattern)->stringByReplacingMatchesInStringOptionsRangeWithTemplate(
-                  row.text, NSMatchingOptions(0), whole(row.text), row.templ),
-              row.expected);
+    const QString replaced = expression(row.pattern)->stringByReplacingMatchesInStringOptionsRangeWithTemplate(
+        row.text, NSMatchingOptions(0), whole(row.text), row.templ);
+    EXPECT_EQ(replaced, row.expected);
+    EXPECT_FALSE(replaced.isNull());  // an empty result is still a string
   }
   // Outside the range nothing changes.
   EXPECT_EQ(expression(u"a"_qs)->stringByReplacingMatchesInStringOptionsRangeWithTemplate(u"aaaa"_qs, NSMatchingOptions(0),
