@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr NSRange kMissing{uint64_t(NSNotFound), 0};
@@ -151,6 +155,26 @@ TEST(NSRegularExpression, EscapedPatternsAndTemplatesAreLiteral) {
   EXPECT_EQ(expression(u"z+"_qs)->stringByReplacingMatchesInStringOptionsRangeWithTemplate(
                 u"zz"_qs, NSMatchingOptions(0), {0, 2}, NSRegularExpression::escapedTemplateForString(u"$1 \\"_qs)),
             u"$1 \\"_qs);
+}
+
+// One shared expression used from several threads at once, as the system's shared patterns
+// are (run under the tsan preset too).
+TEST(NSRegularExpression, ASharedExpressionServesThreadsAtOnce) {
+  const Ref<NSRegularExpression> shared = expression(u"(\\w+) ([0-9]+)"_qs);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const QString text = QStringLiteral("Task%1 %2, Plan %3").arg(t).arg(i).arg(i * 7);
+        const QString replaced = shared->stringByReplacingMatchesInStringOptionsRangeWithTemplate(
+            text, NSMatchingOptions(0), whole(text), u"$2:$1"_qs);
+        if (replaced != QStringLiteral("%1:Task%2, %3:Plan").arg(i).arg(t).arg(i * 7)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
