@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -137,6 +138,10 @@ const Row kRows[] = {
     {"PercentSignsAreText", {say(u"100% of %@ done\n")}, u"100% of %@ done\n"},
     {"NonAsciiText", {push, say(u"Größe → 3\n")}, u"   Größe → 3\n"},
 };
+
+// Failures name the row and the kind, not their bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(Kind kind, std::ostream* os) { *os << kindName(kind); }
 
 class HBLoggerLines : public testing::TestWithParam<std::tuple<Row, Kind>> {};
 

@@ -5,6 +5,7 @@
 #include "HBFoundation/Platform/Foundation/HBJournal.h"
 
 #include <QDateTime>
+#include <QtGlobal>
 
 #include <unistd.h>
 
@@ -50,5 +51,12 @@ void NSLogv(const QString& format, const NSFormatArguments& arguments) {
       {"PRIORITY", "5"},
       {"SYSLOG_IDENTIFIER", HB::journalProcessName()},
       {"TID", QByteArray::number(threadNumber)},
+  });
+}
+
+void NSLogHandleQtMessages() {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    // As an argument: Qt's text may hold '%'.
+    NSLog(u"%@"_qs, message);
   });
 }

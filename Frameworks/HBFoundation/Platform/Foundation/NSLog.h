@@ -20,3 +20,8 @@ template <class... A>
 void NSLog(const QString& format, A&&... arguments) {
   NSLogv(format, NSFormatArguments::pack(std::forward<A>(arguments)...));
 }
+
+// Sends Qt's own messages (qDebug, qWarning, …, from Qt and from our code) through NSLog, so
+// the process has one stream of diagnostics. HBFoundationInitialize calls it; Qt still ends
+// the process after a fatal message.
+void NSLogHandleQtMessages();

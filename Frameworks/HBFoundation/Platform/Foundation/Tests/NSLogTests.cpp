@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Testing/HBStandardErrorCapture.h"
 
 #include <QDateTime>
+#include <QtGlobal>
 #include <QList>
 #include <QRegularExpression>
 
@@ -97,6 +98,17 @@ TEST(NSLog, LinesOfConcurrentThreadsStayWhole) {
     ASSERT_TRUE(pattern.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].toStdString();
   }
   EXPECT_EQ(recorder.entries().size(), size_t(kThreads * kLinesPerThread));
+}
+
+TEST(NSLog, QtMessagesGoThroughNSLog) {
+  HB::Testing::StandardErrorCapture capture;
+  HB::Testing::JournalRecorder recorder;
+  qWarning("disk %s at %d%%", "full", 99);
+  const QString text = QString::fromUtf8(capture.text());
+  const QRegularExpression pattern(
+      uR"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} HBFoundationTests\[\d+:\d+\] disk full at 99%\n$)"_qs);
+  EXPECT_TRUE(pattern.match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(recorder.values("MESSAGE"), std::vector<QByteArray>{"disk full at 99%"});
 }
 
 }  // namespace
