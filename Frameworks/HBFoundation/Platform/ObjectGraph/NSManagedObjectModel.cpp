@@ -164,7 +164,12 @@ void NSManagedObjectModel::setName(const QString& name) {
 }
 
 Ref<NSDictionary> NSManagedObjectModel::entityVersionHashesByName() const {
-  return versionHashes_ ? versionHashes_ : NSDictionary::dictionary();
+  if (versionHashes_) return versionHashes_;
+  Ref<NSMutableDictionary> computed = NSMutableDictionary::dictionary();
+  for (const Ref<NSEntityDescription>& entity : entities_) {
+    computed->setObjectForKey(NSData::dataWithData(entity->versionHash()), entity->name());
+  }
+  return computed;
 }
 
 Ref<NSArray> NSManagedObjectModel::acceptedForeignVersionHashSets() const {
@@ -196,16 +201,7 @@ bool NSManagedObjectModel::isConfigurationCompatibleWithStoreMetadata(const QStr
   if (!configuration.isNull() || !metadata) return false;
   const Ref<NSDictionary> theirs = metadata->objectForKey(NSStoreModelVersionHashesKey).as<NSDictionary>();
   if (!theirs) return false;
-  Ref<NSDictionary> ours = versionHashes_;
-  if (!ours) {
-    Ref<NSMutableDictionary> computed = NSMutableDictionary::dictionary();
-    for (const Ref<NSEntityDescription>& entity : entities_) {
-      computed->setObjectForKey(NSData::dataWithData(objectgraph::ModelFreezer::entityVersionHash(entity.get())),
-                                entity->name());
-    }
-    ours = computed;
-  }
-  return sameHashes(ours, theirs) || matchesForeignVersionHashesOfStoreMetadata(metadata);
+  return sameHashes(entityVersionHashesByName(), theirs) || matchesForeignVersionHashesOfStoreMetadata(metadata);
 }
 
 bool NSManagedObjectModel::matchesForeignVersionHashesOfStoreMetadata(const Ref<NSDictionary>& metadata) const {

@@ -67,7 +67,8 @@ public:
   QString name() const { return name_; }
   void setName(const QString& name);
 
-  // Entity name → SHA-256 (NSData) of each entity; empty until frozen.
+  // Entity name → SHA-256 (NSData) of each entity; kept when the model freezes, computed on
+  // each call before.
   Ref<NSDictionary> entityVersionHashesByName() const;
   // Hash sets of other writers (entity name → NSData) that open as ours: the compatibility
   // check accepts them and the next save stamps our hashes. Never nil.

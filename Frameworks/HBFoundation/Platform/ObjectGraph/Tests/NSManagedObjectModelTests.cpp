@@ -19,6 +19,9 @@
 
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -221,9 +224,9 @@ TEST(NSManagedObjectModel, CompatibilityComparesNamesAndBytesOrAnAcceptedForeign
                                                    {u"Branch"_qs, NSData::dataWithData(QByteArray("b"))}}));
   });
   // An editable model answers with the hashes freezing will give.
-  const Ref<NSDictionary> ours = logModel()->entityVersionHashesByName();
-  EXPECT_EQ(ours->count(), 0u);
+  const Ref<NSDictionary> editable = logModel()->entityVersionHashesByName();
   const Ref<NSDictionary> frozen = frozenHashes(logModel());
+  EXPECT_TRUE(editable->isEqual(frozen.get()));
   const auto metadataWith = [](const Ref<NSDictionary>& hashes) {
     return NSDictionary::of({{NSStoreModelVersionHashesKey.string(), hashes},
                              {NSStoreTypeKey.string(), NSSQLiteStoreType.string()}});
@@ -276,6 +279,32 @@ TEST(NSManagedObjectModel, TemplatesHandOutCopiesWithVariablesSubstituted) {
                   u"CommitsByIndexRange"_qs, NSDictionary::of({{u"BRANCH"_qs, u"main"_qs}}));
             }),
             NSInvalidArgumentException.string());
+}
+
+// The HB model allocates its own class and loads through the platform initialiser.
+class LoadedModel : public NSManagedObjectModel {
+  HB_OBJECT(LoadedModel, NSManagedObjectModel)
+protected:
+  LoadedModel() = default;
+};
+
+HB_IMPLEMENT_CLASS(LoadedModel, NSManagedObjectModel) {}
+
+TEST(NSManagedObjectModel, ASubclassLoadingAFileGetsItsContents) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath(u"Log-V1.mom"_qs));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({ "versionIdentifiers": ["V1"], "entities": [ { "name": "Log" } ],
+                 "fetchRequestTemplates": { "All": { "entity": "Log" } } })");
+  file.close();
+  const Ref<LoadedModel> model = LoadedModel::alloc();
+  const Ref<NSManagedObjectModel> loaded = model->initWithContentsOfFile(file.fileName());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded.get(), model.get());
+  EXPECT_EQ(loaded->entityNamed(u"Log"_qs)->managedObjectModel(), loaded);
+  EXPECT_TRUE(loaded->fetchRequestTemplateForName(u"All"_qs));
+  EXPECT_TRUE(loaded->versionIdentifiers()->isEqual(NSSet::of({u"V1"_qs}).get()));
 }
 
 TEST(NSFetchRequest, DefaultsAndCopies) {
