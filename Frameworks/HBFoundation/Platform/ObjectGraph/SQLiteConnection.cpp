@@ -49,12 +49,10 @@ SQLiteConnection::~SQLiteConnection() {
 std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, SQLiteOpenMode mode,
                                                          const SQLiteOpenOptions& options, Ref<NSError>* error) {
   if (!options.vfsName.isNull() && !sqlite3_vfs_find(options.vfsName.toUtf8().constData())) {
-    fail(error, refusalError(kOpenErrorCode, u"no SQLite VFS named \"%1\""_qs.arg(options.vfsName), path));
-    return nullptr;
+    return failNil(error, refusalError(kOpenErrorCode, u"no SQLite VFS named \"%1\""_qs.arg(options.vfsName), path));
   }
   if (mode != SQLiteOpenMode::ReadWriteCreate && !fileExists(path)) {
-    fail(error, posixError(NSFileReadNoSuchFileError, ENOENT, path));
-    return nullptr;
+    return failNil(error, posixError(NSFileReadNoSuchFileError, ENOENT, path));
   }
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   switch (mode) {
@@ -68,8 +66,7 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, SQ
     // SQLite hands out a handle even when opening failed; it holds the message.
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(result));
     sqlite3_close(db);
-    fail(error, sqliteError(kOpenErrorCode, result, message, path));
-    return nullptr;
+    return failNil(error, sqliteError(kOpenErrorCode, result, message, path));
   }
   std::unique_ptr<SQLiteConnection> connection(
       new SQLiteConnection(db, path, mode, options.queryOnly || mode == SQLiteOpenMode::ReadOnly));

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class NSError;
@@ -43,5 +44,7 @@ Ref<NSError> refusalError(int64_t code, const QString& reason, const QString& pa
 // Stores `made` in *error when error is not null; answers false, so failures end in one line:
 // `return fail(error, refusalError(…));`.
 bool fail(Ref<NSError>* error, const Ref<NSError>& made);
+// The same for functions answering an object or nil: `return failNil(error, …);`.
+std::nullptr_t failNil(Ref<NSError>* error, const Ref<NSError>& made);
 
 }  // namespace objectgraph

@@ -52,4 +52,9 @@ bool fail(Ref<NSError>* error, const Ref<NSError>& made) {
   return false;
 }
 
+std::nullptr_t failNil(Ref<NSError>* error, const Ref<NSError>& made) {
+  fail(error, made);
+  return nullptr;
+}
+
 }  // namespace objectgraph

@@ -57,12 +57,11 @@ Ref<NSDictionary> SQLiteMetadata::read(SQLiteConnection& connection, Ref<NSError
   if (!requireMetadataTable(connection, error)) return nullptr;
   SQLiteStatementLease statement =
       connection.statement(u"SELECT Z_PLIST FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1"_qs);
-  if (!statement) return fail(error, connection.errorWithCode(kOpenErrorCode)), nullptr;
+  if (!statement) return failNil(error, connection.errorWithCode(kOpenErrorCode));
   switch (statement->step()) {
-    case SQLiteStep::Failed: return fail(error, connection.errorWithCode(kOpenErrorCode)), nullptr;
+    case SQLiteStep::Failed: return failNil(error, connection.errorWithCode(kOpenErrorCode));
     case SQLiteStep::Done:
-      return fail(error, refusalError(kOpenErrorCode, u"the store's Z_METADATA table has no row"_qs, connection.path())),
-             nullptr;
+      return failNil(error, refusalError(kOpenErrorCode, u"the store's Z_METADATA table has no row"_qs, connection.path()));
     case SQLiteStep::Row: break;
   }
   const QByteArray data = statement->columnBlob(0);
@@ -71,9 +70,8 @@ Ref<NSDictionary> SQLiteMetadata::read(SQLiteConnection& connection, Ref<NSError
                                                                                        nullptr, &plistError);
   const Ref<NSDictionary> metadata = plist.as<NSDictionary>();
   if (!metadata)
-    return fail(error, withUnderlying(kOpenErrorCode, u"the store's metadata is no property-list dictionary"_qs,
-                                      connection.path(), plistError)),
-           nullptr;
+    return failNil(error, withUnderlying(kOpenErrorCode, u"the store's metadata is no property-list dictionary"_qs,
+                                      connection.path(), plistError));
   return metadata;
 }
 

@@ -10,7 +10,9 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,67 @@ TEST_F(SQLiteConnectionTest, OpensWithTheStorePragmas) {
     ASSERT_TRUE(statement);
     ASSERT_EQ(statement->step(), SQLiteStep::Row);
     EXPECT_EQ(statement->columnText(0), QString::fromLatin1(row.expected));
+  }
+}
+
+// Used only under the store's connection lock: no SQLite mutex per call.
+TEST_F(SQLiteConnectionTest, ConnectionsHaveNoMutexOfTheirOwn) {
+  std::unique_ptr<SQLiteConnection> connection = open();
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(sqlite3_db_mutex(connection->handle()), nullptr);
+}
+
+// Paths travel inside a "file:" URI (for the "vfs=" parameter): characters with a meaning in
+// URIs must stay part of the path, and the journal must sit beside the file under its name.
+TEST_F(SQLiteConnectionTest, PathsWithURICharactersOpenTheFileNamedSo) {
+  const QString folder = folder_.filePath(u"Plan ?v=1 #2 %41 é"_qs);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + u"/Project 50% done?.state"_qs;
+  {
+    std::unique_ptr<SQLiteConnection> connection =
+        SQLiteConnection::open(path, SQLiteOpenMode::ReadWriteCreate, SQLiteOpenOptions{}, nullptr);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute(u"CREATE TABLE ZITEM (Z_PK INTEGER PRIMARY KEY)"_qs));
+    SQLiteStatementLease name = connection->uncachedStatement(u"SELECT file FROM pragma_database_list WHERE name='main'"_qs);
+    ASSERT_EQ(name->step(), SQLiteStep::Row);
+    EXPECT_EQ(name->columnText(0), path);
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Project 50% done?.state"_qs});
+  Ref<NSError> error;
+  EXPECT_TRUE(SQLiteConnection::open(path, SQLiteOpenMode::ReadOnly, SQLiteOpenOptions{}, &error))
+      << NS::description(error).toStdString();
+}
+
+TEST_F(SQLiteConnectionTest, AnUnknownVFSIsAnOpenError) {
+  SQLiteOpenOptions options;
+  options.vfsName = u"no-such-vfs"_qs;
+  Ref<NSError> error;
+  EXPECT_FALSE(open(SQLiteOpenMode::ReadWriteCreate, &error, options));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kOpenErrorCode);
+  EXPECT_FALSE(QFile::exists(path()));
+}
+
+// Packages notice other writers by the change counter at header offset 24; in rollback-journal
+// mode each commit raises it (WAL would not, which is why it is refused).
+TEST_F(SQLiteConnectionTest, EachCommitRaisesTheHeaderChangeCounter) {
+  const auto changeCounter = [&] {
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly)) return -1u;
+    const QByteArray header = file.read(28);
+    return header.size() < 28 ? -1u : qFromBigEndian<quint32>(header.constData() + 24);
+  };
+  std::unique_ptr<SQLiteConnection> connection = open();
+  ASSERT_TRUE(connection->execute(u"CREATE TABLE ZITEM (Z_PK INTEGER PRIMARY KEY)"_qs));
+  uint32_t last = changeCounter();
+  for (int commit = 0; commit < 3; ++commit) {
+    SQLiteTransaction transaction(*connection);
+    ASSERT_TRUE(transaction.begin(nullptr));
+    ASSERT_TRUE(connection->execute(u"INSERT INTO ZITEM DEFAULT VALUES"_qs));
+    ASSERT_TRUE(transaction.commit(nullptr));
+    const uint32_t now = changeCounter();
+    EXPECT_EQ(now, last + 1);
+    last = now;
   }
 }
 
