@@ -54,7 +54,8 @@ public:
 
   const QString& path() const { return path_; }
   SQLiteOpenMode mode() const { return mode_; }
-  bool isReadOnly() const { return mode_ == SQLiteOpenMode::ReadOnly || queryOnly_; }
+  // Also true for a ReadWrite connection SQLite opened read-only (the file is write-protected).
+  bool isReadOnly() const;
   // For what this class does not wrap (registering SQL functions); keep to the same rules.
   sqlite3* handle() const { return db_; }
 

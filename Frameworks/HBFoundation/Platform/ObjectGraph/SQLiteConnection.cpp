@@ -154,6 +154,10 @@ void SQLiteConnection::clearStatementCache() {
   cache_.clear();
 }
 
+bool SQLiteConnection::isReadOnly() const {
+  return mode_ == SQLiteOpenMode::ReadOnly || queryOnly_ || sqlite3_db_readonly(db_, "main") == 1;
+}
+
 bool SQLiteConnection::isInTransaction() const { return !sqlite3_get_autocommit(db_); }
 
 int64_t SQLiteConnection::changes() const { return sqlite3_changes64(db_); }

@@ -22,8 +22,12 @@ bool SQLiteTransaction::begin(Ref<NSError>* error) {
 
 bool SQLiteTransaction::commit(Ref<NSError>* error) {
   HBAssert(open_, "commit without an open transaction on %@", connection_.path());
-  SQLiteStatementLease commit = connection_.statement(u"COMMIT"_qs);
-  if (commit && commit->run()) {
+  bool committed = false;
+  {
+    SQLiteStatementLease commit = connection_.statement(u"COMMIT"_qs);
+    committed = commit && commit->run();
+  }  // reset before a ROLLBACK below
+  if (committed) {
     open_ = false;
     return true;
   }
