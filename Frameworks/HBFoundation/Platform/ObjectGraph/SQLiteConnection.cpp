@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
