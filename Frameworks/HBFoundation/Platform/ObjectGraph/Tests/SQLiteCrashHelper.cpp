@@ -2,6 +2,7 @@
 // through the test VFS and is killed (SIGKILL) at the chosen write, sync or delete.
 //
 //   SQLiteCrashHelper <store path> write|sync|delete database|journal|any <n> before|after <rows>
+//                     [delete|truncate|persist]
 //
 // Started with fork and exec, so it holds no copy of the test process's threads. The
 // transaction inserts <rows> rows into ZITEM, marks every row ZSTATE 'new' and sets the
@@ -30,8 +31,8 @@ int failWith(const char* step, const Ref<NSError>& error) {
   return 2;
 }
 
-bool parse(int argc, char** argv, VFSPoint* point, VFSTiming* timing, int* rows) {
-  if (argc != 7) return false;
+bool parse(int argc, char** argv, VFSPoint* point, VFSTiming* timing, int* rows, SQLitePragmas* pragmas) {
+  if (argc != 7 && argc != 8) return false;
   const QByteArray operation = argv[2], file = argv[3], timingText = argv[5];
   if (operation == "write") point->operation = VFSOperation::Write;
   else if (operation == "sync") point->operation = VFSOperation::Sync;
@@ -46,6 +47,10 @@ bool parse(int argc, char** argv, VFSPoint* point, VFSTiming* timing, int* rows)
   else if (timingText == "after") *timing = VFSTiming::After;
   else return false;
   *rows = std::atoi(argv[6]);
+  if (argc == 8 &&
+      !SQLitePragmas::fromPragmasDictionary(NSDictionary::of({{u"journal_mode"_qs, QString::fromLatin1(argv[7])}}),
+                                            pragmas, nullptr))
+    return false;
   return point->n > 0 && *rows > 0;
 }
 
@@ -55,13 +60,15 @@ int main(int argc, char** argv) {
   VFSPoint point{VFSOperation::Write, VFSFile::Any, 0};
   VFSTiming timing = VFSTiming::Before;
   int rows = 0;
-  if (!parse(argc, argv, &point, &timing, &rows)) {
-    std::fprintf(stderr, "usage: %s <store> write|sync|delete database|journal|any <n> before|after <rows>\n",
+  SQLiteOpenOptions options;
+  if (!parse(argc, argv, &point, &timing, &rows, &options.pragmas)) {
+    std::fprintf(stderr,
+                 "usage: %s <store> write|sync|delete database|journal|any <n> before|after <rows> "
+                 "[delete|truncate|persist]\n",
                  argv[0]);
     return 64;
   }
   const QString path = QString::fromLocal8Bit(argv[1]);
-  SQLiteOpenOptions options;
   options.vfsName = SQLiteTestVFS::name();
   Ref<NSError> error;
   std::unique_ptr<SQLiteConnection> connection =

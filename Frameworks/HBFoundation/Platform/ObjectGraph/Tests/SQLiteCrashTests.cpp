@@ -202,12 +202,14 @@ struct KillRow {
   bool killed;         // false: the point is never reached and the helper commits
   const char* state;   // "old" or "new" after reopening
   bool hotJournal;     // a hot journal is left for the next open to roll back
+  const char* journalMode = "delete";
 };
 
 // Runs the helper on the store (fork, then exec: no copy of this process's threads runs).
 int runHelper(const QString& path, const KillRow& row) {
   std::vector<std::string> arguments = {HB_SQLITE_CRASH_HELPER, path.toStdString(), row.operation, row.file,
-                                        std::to_string(row.n), row.timing, std::to_string(kHelperRows)};
+                                        std::to_string(row.n), row.timing, std::to_string(kHelperRows),
+                                        row.journalMode};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -257,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, SQLiteKillPoint, ::testing::Values(
     KillRow{"BeforeTheJournalDelete", "delete", "journal", 1, "before", true, "old", true},
     KillRow{"AfterTheJournalDelete", "delete", "journal", 1, "after", true, "new", false},
     KillRow{"NeverReached", "write", "database", 100000, "after", false, "new", false}),
+    [](const ::testing::TestParamInfo<KillRow>& info) { return std::string(info.param.name); });
+
+// TRUNCATE and PERSIST commit by truncating or zeroing the journal instead of deleting it; the
+// database is synced before either, so a kill there still rolls back, and a finished commit
+// leaves a journal that is not hot.
+INSTANTIATE_TEST_SUITE_P(KeptJournals, SQLiteKillPoint, ::testing::Values(
+    KillRow{"TruncateAfterTheDatabaseSync", "sync", "database", 1, "after", true, "old", true, "truncate"},
+    KillRow{"TruncateCommitted", "write", "database", 100000, "after", false, "new", false, "truncate"},
+    KillRow{"PersistAfterTheDatabaseSync", "sync", "database", 1, "after", true, "old", true, "persist"},
+    KillRow{"PersistCommitted", "write", "database", 100000, "after", false, "new", false, "persist"}),
     [](const ::testing::TestParamInfo<KillRow>& info) { return std::string(info.param.name); });
 
 // A custody copy taken while a commit was under way carries the hot journal with it.
