@@ -9,6 +9,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,6 +48,8 @@ enum : int64_t {
   kFileWriteUnknownError = 512,
   kFileWriteInvalidFileNameError = 514,
   kFileWriteVolumeReadOnlyError = 642,
+  kFileReadUnsupportedSchemeError = 262,
+  kFileWriteUnsupportedSchemeError = 518,
 };
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
@@ -259,6 +263,19 @@ QString cocoaDescription(int64_t code, const QString& path) {
     default:
       return NS::stringWithFormat(u"The file “%@” couldn’t be saved."_qs, name);
   }
+}
+
+// The path of a file URL; a null string (and the error) for anything else.
+QString filePathOf(const Ref<NSURL>& url, bool reading, Ref<NSError>* error) {
+  if (url && url->isFileURL()) return url->path();
+  if (error) {
+    const int64_t code = reading ? kFileReadUnsupportedSchemeError : kFileWriteUnsupportedSchemeError;
+    Ref<NSMutableDictionary> userInfo = NSMutableDictionary::dictionary();
+    userInfo->setObjectForKey(NS::stringWithFormat(u"The URL “%@” is not a file URL."_qs, url), NSLocalizedDescriptionKey.string());
+    if (url) userInfo->setObjectForKey(url, NSURLErrorKey.string());
+    *error = NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, code, userInfo);
+  }
+  return QString();
 }
 
 bool setError(Ref<NSError>* error, int errorNumber, const QString& path, bool reading) {
@@ -665,3 +682,119 @@ Ref<NSArray> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory
   if (path.isEmpty()) return NSArray::array();
   return NSArray::arrayWithObject(path);
 }
+
+// MARK: The same on file URLs
+
+bool NSFileManager::createDirectoryAtURLWithIntermediateDirectoriesAttributesError(const Ref<NSURL>& url,
+                                                                                  bool intermediates,
+                                                                                  const Ref<NSDictionary>& attributes,
+                                                                                  Ref<NSError>* error) {
+  const QString path = filePathOf(url, false, error);
+  return !path.isNull() &&
+         createDirectoryAtPathWithIntermediateDirectoriesAttributesError(path, intermediates, attributes, error);
+}
+
+bool NSFileManager::copyItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                            Ref<NSError>* error) {
+  const QString from = filePathOf(source, true, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOf(destination, false, error);
+  return !to.isNull() && copyItemAtPathToPathError(from, to, error);
+}
+
+bool NSFileManager::moveItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                            Ref<NSError>* error) {
+  const QString from = filePathOf(source, false, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOf(destination, false, error);
+  return !to.isNull() && moveItemAtPathToPathError(from, to, error);
+}
+
+bool NSFileManager::linkItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                            Ref<NSError>* error) {
+  const QString from = filePathOf(source, false, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOf(destination, false, error);
+  return !to.isNull() && linkItemAtPathToPathError(from, to, error);
+}
+
+bool NSFileManager::removeItemAtURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  const QString path = filePathOf(url, false, error);
+  return !path.isNull() && removeItemAtPathError(path, error);
+}
+
+bool NSFileManager::trashItemAtURLResultingItemURLError(const Ref<NSURL>& url, Ref<NSURL>* resultingURL,
+                                                        Ref<NSError>* error) {
+  const QString path = filePathOf(url, false, error);
+  QString inTrash;
+  if (path.isNull() || !trashItemAtPathResultingItemPathError(path, &inTrash, error)) return false;
+  if (resultingURL) *resultingURL = NSURL::fileURLWithPath(inTrash);
+  return true;
+}
+
+bool NSFileManager::replaceItemAtURLWithItemAtURLBackupItemNameOptionsResultingItemURLError(
+    const Ref<NSURL>& originalURL, const Ref<NSURL>& newItemURL, const QString& backupItemName,
+    NSFileManagerItemReplacementOptions options, Ref<NSURL>* resultingURL, Ref<NSError>* error) {
+  const QString original = filePathOf(originalURL, false, error);
+  if (original.isNull()) return false;
+  const QString replacement = filePathOf(newItemURL, false, error);
+  if (replacement.isNull()) return false;
+  if (!replaceItemAtPathWithItemAtPathBackupItemNameOptionsResultingItemPathError(original, replacement, backupItemName,
+                                                                                  options, nullptr, error)) {
+    return false;
+  }
+  if (resultingURL) *resultingURL = originalURL;
+  return true;
+}
+
+Ref<NSArray> NSFileManager::contentsOfDirectoryAtURLIncludingPropertiesForKeysOptionsError(
+    const Ref<NSURL>& url, const Ref<NSArray>&, NSDirectoryEnumerationOptions options, Ref<NSError>* error) {
+  const QString path = filePathOf(url, true, error);
+  if (path.isNull()) return nullptr;
+  const Ref<NSArray> names = contentsOfDirectoryAtPathError(path, error);
+  if (!names) return nullptr;
+  std::vector<Id> urls;
+  for (const Id& name : *names) {
+    const QString text = Boxing<QString>::unbox(name);
+    if ((options & NSDirectoryEnumerationSkipsHiddenFiles) && text.startsWith(u'.')) continue;
+    urls.emplace_back(NSURL::fileURLWithPath(joined(path, text)));
+  }
+  return NSArray::arrayWithVector(std::move(urls));
+}
+
+Ref<NSURL> NSFileManager::URLForDirectoryInDomainAppropriateForURLCreateError(NSSearchPathDirectory directory,
+                                                                              NSSearchPathDomainMask domain,
+                                                                              const Ref<NSURL>& appropriateURL,
+                                                                              bool create, Ref<NSError>* error) {
+  if (directory == NSItemReplacementDirectory) {
+    // Beside the item, so the replacement can be renamed into place without a copy.
+    const QString near = filePathOf(appropriateURL, false, error);
+    if (near.isNull()) return nullptr;
+    const QString folder = QFileInfo(near).path();
+    QByteArray pattern = encoded(joined(folder, u".hbreplacement-XXXXXX"_qs));
+    if (!::mkdtemp(pattern.data())) {
+      setError(error, errno, folder, false);
+      return nullptr;
+    }
+    return NSURL::fileURLWithPathIsDirectory(QFile::decodeName(pattern), true);
+  }
+  const Ref<NSArray> paths = NSSearchPathForDirectoriesInDomains(directory, domain, true);
+  const QString path = Boxing<QString>::unbox(paths->firstObject());
+  if (path.isNull()) {
+    setError(error, ENOENT, path, true);
+    return nullptr;
+  }
+  if (create && !createDirectoryAtPathWithIntermediateDirectoriesAttributesError(path, true, nullptr, error)) {
+    return nullptr;
+  }
+  return NSURL::fileURLWithPathIsDirectory(path, true);
+}
+
+Ref<NSArray> NSFileManager::URLsForDirectoryInDomains(NSSearchPathDirectory directory, NSSearchPathDomainMask domains) {
+  const Ref<NSArray> paths = NSSearchPathForDirectoriesInDomains(directory, domains, true);
+  std::vector<Id> urls;
+  for (const Id& path : *paths) urls.emplace_back(NSURL::fileURLWithPathIsDirectory(Boxing<QString>::unbox(path), true));
+  return NSArray::arrayWithVector(std::move(urls));
+}
+
+Ref<NSURL> NSFileManager::temporaryDirectory() { return NSURL::fileURLWithPathIsDirectory(NSTemporaryDirectory(), true); }

@@ -16,6 +16,7 @@ class NSDictionary;
 class NSError;
 class NSNumber;
 class NSSet;
+class NSURL;
 
 // The blocks of the retried file operations (NSFileManager(HBExtensions)): the perform block
 // gets the attempt number (0 first) and answers success, setting the error on failure; the
@@ -66,6 +67,13 @@ enum NSSearchPathDomainMask : uint64_t {
   NSAllDomainsMask = 0x0ffff,
 };
 HB_OPTIONS_OPERATORS(NSSearchPathDomainMask)
+
+enum NSDirectoryEnumerationOptions : uint64_t {
+  NSDirectoryEnumerationSkipsSubdirectoryDescendants = 1,
+  NSDirectoryEnumerationSkipsPackageDescendants = 2,
+  NSDirectoryEnumerationSkipsHiddenFiles = 4,
+};
+HB_OPTIONS_OPERATORS(NSDirectoryEnumerationOptions)
 
 enum NSFileManagerItemReplacementOptions : uint64_t {
   NSFileManagerItemReplacementUsingNewMetadataOnly = 1,
@@ -148,6 +156,36 @@ public:
   // Applies NSFilePosixPermissions, NSFileModificationDate, NSFileOwnerAccountID and
   // NSFileGroupOwnerAccountID; other keys are ignored. Stops at the first failure.
   bool setAttributesOfItemAtPathError(const Ref<NSDictionary>& attributes, const QString& path, Ref<NSError>* error);
+
+  // MARK: The same on file URLs
+  // Each takes the URL's path; a URL that is not a file URL fails with NSCocoaErrorDomain 262
+  // (reading) or 518 (writing).
+  bool createDirectoryAtURLWithIntermediateDirectoriesAttributesError(const Ref<NSURL>& url, bool intermediates,
+                                                                     const Ref<NSDictionary>& attributes,
+                                                                     Ref<NSError>* error);
+  bool copyItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error);
+  bool moveItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error);
+  bool linkItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error);
+  bool removeItemAtURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  bool trashItemAtURLResultingItemURLError(const Ref<NSURL>& url, Ref<NSURL>* resultingURL, Ref<NSError>* error);
+  bool replaceItemAtURLWithItemAtURLBackupItemNameOptionsResultingItemURLError(
+      const Ref<NSURL>& originalURL, const Ref<NSURL>& newItemURL, const QString& backupItemName,
+      NSFileManagerItemReplacementOptions options, Ref<NSURL>* resultingURL, Ref<NSError>* error);
+  // URLs folder/entry of the entries, sorted by name; the keys are not prefetched (values are
+  // read when asked); NSDirectoryEnumerationSkipsHiddenFiles leaves out names starting with ".".
+  Ref<NSArray> contentsOfDirectoryAtURLIncludingPropertiesForKeysOptionsError(const Ref<NSURL>& url,
+                                                                              const Ref<NSArray>& keys,
+                                                                              NSDirectoryEnumerationOptions options,
+                                                                              Ref<NSError>* error);
+  // The user domain's folder (see NSSearchPathForDirectoriesInDomains), made when asked to;
+  // NSItemReplacementDirectory gives a new private folder beside the appropriate URL's item,
+  // on the same file system, for writing a replacement before replaceItemAtURL….
+  Ref<NSURL> URLForDirectoryInDomainAppropriateForURLCreateError(NSSearchPathDirectory directory,
+                                                                 NSSearchPathDomainMask domain,
+                                                                 const Ref<NSURL>& appropriateURL, bool create,
+                                                                 Ref<NSError>* error);
+  Ref<NSArray> URLsForDirectoryInDomains(NSSearchPathDirectory directory, NSSearchPathDomainMask domains);
+  Ref<NSURL> temporaryDirectory();  // NSTemporaryDirectory() as a folder URL
 
   // MARK: Platform-layer helpers
   // The error this class reports for an errno of an operation on the path: reading picks the

@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSFileManager.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -333,6 +334,61 @@ TEST_F(NSFileManagerTest, AttributesDescribeTheItemItself) {
                 .as<NSNumber>()
                 ->unsignedLongLongValue(),
             2u);
+}
+
+TEST_F(NSFileManagerTest, FileURLsWorkLikePathsAndOtherURLsAreRefused) {
+  write(u"a"_qs, "a");
+  write(u".hidden"_qs, "h");
+  auto url = [&](const QString& relative) { return NSURL::fileURLWithPath(path(relative)); };
+  Ref<NSError> error;
+  ASSERT_TRUE(manager_->copyItemAtURLToURLError(url(u"a"_qs), url(u"b"_qs), &error));
+  ASSERT_TRUE(manager_->moveItemAtURLToURLError(url(u"b"_qs), url(u"c"_qs), &error));
+  ASSERT_TRUE(manager_->createDirectoryAtURLWithIntermediateDirectoriesAttributesError(url(u"d/e"_qs), true, nullptr,
+                                                                                      &error));
+  const Ref<NSArray> visible = manager_->contentsOfDirectoryAtURLIncludingPropertiesForKeysOptionsError(
+      NSURL::fileURLWithPath(folder_.path()), nullptr, NSDirectoryEnumerationSkipsHiddenFiles, &error);
+  ASSERT_TRUE(visible);
+  QStringList names;
+  for (const Id& each : *visible) names.append(each.as<NSURL>()->lastPathComponent());
+  EXPECT_EQ(names.join(u','), u"a,c,d"_qs);
+  ASSERT_TRUE(manager_->removeItemAtURLError(url(u"d"_qs), &error));
+  EXPECT_FALSE(exists(u"d"_qs));
+  EXPECT_FALSE(manager_->removeItemAtURLError(url(u"d"_qs), &error));
+  EXPECT_EQ(error->code(), 4);
+
+  const Ref<NSURL> remote = NSURL::URLWithString(u"https://example.com/a"_qs);
+  EXPECT_FALSE(manager_->copyItemAtURLToURLError(remote, url(u"x"_qs), &error));
+  EXPECT_EQ(error->code(), 262);
+  EXPECT_FALSE(manager_->removeItemAtURLError(remote, &error));
+  EXPECT_EQ(error->code(), 518);
+  EXPECT_FALSE(manager_->contentsOfDirectoryAtURLIncludingPropertiesForKeysOptionsError(
+      remote, nullptr, NSDirectoryEnumerationOptions(0), &error));
+  EXPECT_EQ(error->code(), 262);
+}
+
+TEST_F(NSFileManagerTest, AReplacementIsWrittenBesideTheItemAndSwappedIn) {
+  write(u"doc"_qs, "old");
+  const Ref<NSURL> original = NSURL::fileURLWithPath(path(u"doc"_qs));
+  Ref<NSError> error;
+  const Ref<NSURL> scratch = manager_->URLForDirectoryInDomainAppropriateForURLCreateError(
+      NSItemReplacementDirectory, NSUserDomainMask, original, true, &error);
+  ASSERT_TRUE(scratch);
+  EXPECT_EQ(scratch->URLByDeletingLastPathComponent()->path(), folder_.path());
+  const Ref<NSURL> replacement = scratch->URLByAppendingPathComponent(u"doc"_qs);
+  ASSERT_TRUE(manager_->createFileAtPathContentsAttributes(replacement->path(), "new", nullptr));
+  Ref<NSURL> resulting;
+  ASSERT_TRUE(manager_->replaceItemAtURLWithItemAtURLBackupItemNameOptionsResultingItemURLError(
+      original, replacement, QString(), NSFileManagerItemReplacementOptions(0), &resulting, &error));
+  EXPECT_EQ(resulting, original);
+  EXPECT_EQ(read(u"doc"_qs), "new");
+  ASSERT_TRUE(manager_->removeItemAtURLError(scratch, &error));
+
+  const Ref<NSURL> support = manager_->URLForDirectoryInDomainAppropriateForURLCreateError(
+      NSApplicationSupportDirectory, NSUserDomainMask, nullptr, true, &error);
+  ASSERT_TRUE(support);
+  EXPECT_TRUE(support->hasDirectoryPath());
+  EXPECT_TRUE(manager_->fileExistsAtPath(support->path()));
+  EXPECT_TRUE(manager_->temporaryDirectory()->hasDirectoryPath());
 }
 
 TEST(NSFileManager, PlainFileNamesStayInTheirFolder) {
