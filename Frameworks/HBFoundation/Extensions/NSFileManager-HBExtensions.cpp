@@ -21,6 +21,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 
 #include <QDebug>
 #include <QFile>
@@ -55,12 +56,13 @@ QString parentOf(const QString& path) { return QFileInfo(path).path(); }
 // that say "through the process-wide file manager".
 NSFileManager* processManager() { return NSFileManager::defaultManager().get(); }
 
-Ref<NSError> extendedAttributeError(int errorNumber, bool reading, const QString& key, const QString& path) {
+// `shown` names the item in the text: the URL when the caller gave one, else the path.
+Ref<NSError> extendedAttributeError(int errorNumber, bool reading, const QString& key, const Id& shown) {
   const Ref<NSError> posix =
       reading ? NSError::errorWithDomainCodeFormat(NSPOSIXErrorDomain, errorNumber,
-                                                   u"Could not get extended attribute %@ for %@"_qs, key, path)
+                                                   u"Could not get extended attribute %@ for %@"_qs, key, shown)
               : NSError::errorWithDomainCodeFormat(NSPOSIXErrorDomain, errorNumber,
-                                                   u"Could not set extended attribute %@ on %@"_qs, key, path);
+                                                   u"Could not set extended attribute %@ on %@"_qs, key, shown);
   if (errorNumber != ENOENT) return posix;
   return NSError::errorWithDomainCodeUserInfo(
       NSCocoaErrorDomain, reading ? NSFileReadNoSuchFileError : NSFileNoSuchFileError,
@@ -266,8 +268,10 @@ void NSFileManager::setExtendedAttributeValueForKeyForItemAtPathFollowSymbolicLi
   }
 }
 
-bool NSFileManager::getExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLinksError(
-    QByteArray* data, const QString& key, const QString& path, bool follow, Ref<NSError>* error) {
+namespace {
+
+bool getAttributeData(QByteArray* data, const QString& key, const QString& path, const Id& shown, bool follow,
+                      Ref<NSError>* error) {
   QByteArray value;
   const int result = NS::getExtendedAttribute(path, key, follow, value);
   if (result == ENODATA || (result == 0 && value.isEmpty())) {
@@ -275,15 +279,15 @@ bool NSFileManager::getExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLin
     return true;
   }
   if (result != 0) {
-    if (error) *error = extendedAttributeError(result, true, key, path);
+    if (error) *error = extendedAttributeError(result, true, key, shown);
     return false;
   }
   if (data) *data = value;
   return true;
 }
 
-bool NSFileManager::setExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLinksError(
-    const QByteArray& data, const QString& key, const QString& path, bool follow, Ref<NSError>* error) {
+bool setAttributeData(const QByteArray& data, const QString& key, const QString& path, const Id& shown, bool follow,
+                      Ref<NSError>* error) {
   int result;
   if (data.isNull()) {
     result = NS::removeExtendedAttribute(path, key, follow);
@@ -292,8 +296,20 @@ bool NSFileManager::setExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLin
     result = NS::setExtendedAttribute(path, key, follow, data);
   }
   if (result == 0) return true;
-  if (error) *error = extendedAttributeError(result, false, key, path);
+  if (error) *error = extendedAttributeError(result, false, key, shown);
   return false;
+}
+
+}  // namespace
+
+bool NSFileManager::getExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLinksError(
+    QByteArray* data, const QString& key, const QString& path, bool follow, Ref<NSError>* error) {
+  return getAttributeData(data, key, path, path, follow, error);
+}
+
+bool NSFileManager::setExtendedAttributeDataForKeyForItemAtPathFollowSymbolicLinksError(
+    const QByteArray& data, const QString& key, const QString& path, bool follow, Ref<NSError>* error) {
+  return setAttributeData(data, key, path, path, follow, error);
 }
 
 // MARK: Permissions
@@ -659,4 +675,148 @@ bool NSFileManager::requestFSEventsForPathError(const QString& path, Ref<NSError
   if (descriptor >= 0) errorNumber = errno;
   if (error) *error = NSError::errorWithPOSIXerrno(errorNumber);
   return false;
+}
+
+// MARK: The same on file URLs
+
+Ref<NSURL> NSFileManager::URLByUniquingFileURL(const Ref<NSURL>& url) {
+  return URLByUniquingFileURLAvoidingNames(url, nullptr);
+}
+
+Ref<NSURL> NSFileManager::URLByUniquingFileURLAvoidingNames(const Ref<NSURL>& url, const Ref<NSSet>& avoidedNames) {
+  if (!url || !url->isFileURL()) return nullptr;
+  return NSURL::fileURLWithPath(uniqueNameForFileAvoidingNames(url->path(), avoidedNames));
+}
+
+Ref<NSArray> NSFileManager::fileURLsWithDocumentTypesInDirectoryIncludingSubDirectories(
+    const Ref<NSArray>& typeIdentifiers, const Ref<NSURL>& folder, bool subfolders) {
+  if (!folder || !folder->isFileURL()) return nullptr;
+  const Ref<NSArray> paths =
+      filesWithDocumentTypesInDirectoryIncludingSubDirectories(typeIdentifiers, folder->path(), subfolders);
+  if (!paths) return nullptr;
+  return paths->map([](const Id& path) -> Id { return NSURL::fileURLWithPath(Boxing<QString>::unbox(path)); });
+}
+
+Ref<NSDictionary> NSFileManager::extendedAttributesForItemAtURLFollowSymbolicLinks(const Ref<NSURL>& url, bool follow) {
+  if (!url || !url->isFileURL()) return NSDictionary::dictionary();
+  return extendedAttributesForItemAtPathFollowSymbolicLinks(url->path(), follow);
+}
+
+QString NSFileManager::extendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(const QString& key,
+                                                                                   const Ref<NSURL>& url, bool follow) {
+  if (!url || !url->isFileURL()) return QString();
+  return extendedAttributeValueForKeyForItemAtPathFollowSymbolicLinks(key, url->path(), follow);
+}
+
+void NSFileManager::setExtendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(const QString& value,
+                                                                                   const QString& key,
+                                                                                   const Ref<NSURL>& url, bool follow) {
+  if (url && url->isFileURL()) setExtendedAttributeValueForKeyForItemAtPathFollowSymbolicLinks(value, key, url->path(), follow);
+}
+
+bool NSFileManager::getExtendedAttributeDataForKeyForItemAtURLFollowSymbolicLinksError(
+    QByteArray* data, const QString& key, const Ref<NSURL>& url, bool follow, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, true, error);
+  return !path.isNull() && getAttributeData(data, key, path, url, follow, error);
+}
+
+bool NSFileManager::setExtendedAttributeDataForKeyForItemAtURLFollowSymbolicLinksError(
+    const QByteArray& data, const QString& key, const Ref<NSURL>& url, bool follow, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() && setAttributeData(data, key, path, url, follow, error);
+}
+
+bool NSFileManager::setDefaultPermissionsForItemAtURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() && setDefaultPermissionsForItemAtPathError(path, error);
+}
+
+bool NSFileManager::ensurePosixPermissionsAreOnOffForItemAtURLError(uint32_t on, uint32_t off, const Ref<NSURL>& url,
+                                                                    Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() && ensurePosixPermissionsAreOnOffForItemAtPathError(on, off, path, error);
+}
+
+bool NSFileManager::ensurePosixPermissionsForSubtreeAtURLAreOnForFilesOffForFileOnForDirectoriesOffForDirectoriesError(
+    const Ref<NSURL>& url, uint32_t onForFiles, uint32_t offForFiles, uint32_t onForDirectories,
+    uint32_t offForDirectories, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() &&
+         ensurePosixPermissionsForSubtreeAtPathAreOnForFilesOffForFileOnForDirectoriesOffForDirectoriesError(
+             path, onForFiles, offForFiles, onForDirectories, offForDirectories, error);
+}
+
+bool NSFileManager::hb_createDirectoryAtURLWithIntermediateDirectoriesAttributesError(
+    const Ref<NSURL>& url, bool intermediates, const Ref<NSDictionary>& attributes, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() &&
+         hb_createDirectoryAtPathWithIntermediateDirectoriesAttributesError(path, intermediates, attributes, error);
+}
+
+Ref<NSError> NSFileManager::mapDirectoryCreationErrorAtURL(const Ref<NSError>& error, const Ref<NSURL>& url) {
+  return mapDirectoryCreationErrorAtPath(error, url ? url->path() : QString());
+}
+
+Ref<NSURL> NSFileManager::temporaryDirectoryURL() {
+  return NSURL::fileURLWithPathIsDirectory(temporaryDirectoryPath(), true);
+}
+
+Ref<NSNumber> NSFileManager::isEmptyDirectoryAtURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  if (!url || !url->isFileURL()) return NSNumber::no();  // not a folder here
+  return isEmptyDirectoryAtPathError(url->path(), error);
+}
+
+bool NSFileManager::removeItemIfExistsAtURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() && removeItemIfExistsAtPathError(path, error);
+}
+
+bool NSFileManager::linkOrCopyItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                  Ref<NSError>* error) {
+  const QString from = filePathOfURLReadingError(source, true, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOfURLReadingError(destination, false, error);
+  return !to.isNull() && linkOrCopyItemAtPathToPathError(from, to, error);
+}
+
+bool NSFileManager::linkOrCopySingleItemAtURLToURLIsDirectoryError(const Ref<NSURL>& source,
+                                                                   const Ref<NSURL>& destination, bool* isDirectory,
+                                                                   Ref<NSError>* error) {
+  const QString from = filePathOfURLReadingError(source, true, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOfURLReadingError(destination, false, error);
+  return !to.isNull() && linkOrCopySingleItemAtPathToPathIsDirectoryError(from, to, isDirectory, error);
+}
+
+bool NSFileManager::robustlyCopyItemAtURLToURLErrorFilterError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                               HBRobustlyPerformErrorFilter filter, Ref<NSError>* error) {
+  const QString from = filePathOfURLReadingError(source, true, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOfURLReadingError(destination, false, error);
+  return !to.isNull() && robustlyCopyItemAtPathToPathErrorFilterError(from, to, filter, error);
+}
+
+bool NSFileManager::robustlyMoveItemAtURLToURLErrorFilterError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                               HBRobustlyPerformErrorFilter filter, Ref<NSError>* error) {
+  const QString from = filePathOfURLReadingError(source, false, error);
+  if (from.isNull()) return false;
+  const QString to = filePathOfURLReadingError(destination, false, error);
+  return !to.isNull() && robustlyMoveItemAtPathToPathErrorFilterError(from, to, filter, error);
+}
+
+bool NSFileManager::robustlyRemoveItemAtURLErrorFilterError(const Ref<NSURL>& url, HBRobustlyPerformErrorFilter filter,
+                                                            Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, false, error);
+  return !path.isNull() && robustlyRemoveItemAtPathErrorFilterError(path, filter, error);
+}
+
+uint64_t NSFileManager::totalFileSizeForURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, true, error);
+  if (path.isNull()) return uint64_t(INT64_MAX);
+  return totalFileSizeForPathError(path, error);
+}
+
+bool NSFileManager::requestFSEventsForURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
+  const QString path = filePathOfURLReadingError(url, true, error);
+  return !path.isNull() && requestFSEventsForPathError(path, error);
 }

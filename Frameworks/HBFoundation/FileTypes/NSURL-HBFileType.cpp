@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/UTType.h"
 
 #include <QFileInfo>
@@ -145,6 +146,26 @@ bool pathConformsToAnyOfUTIs(const QString& path, const Ref<NSArray>& types, boo
     if (pathConformsToUTI(path, Boxing<QString>::unbox(type), isFileURL)) return true;
   }
   return false;
+}
+
+// MARK: On URLs
+
+Ref<NSArray> conformingUTIs(const Ref<NSURL>& url) {
+  if (!url) return NSArray::array();
+  return conformingUTIsOfPath(url->path(), url->isFileURL());
+}
+
+bool conformsToUTI(const Ref<NSURL>& url, const QString& type) {
+  return url && pathConformsToUTI(url->path(), type, url->isFileURL());
+}
+
+bool isEqualToUTI(const Ref<NSURL>& url, const QString& type) {
+  return url && pathIsEqualToUTI(url->path(), type, url->isFileURL());
+}
+
+bool conformsToAnyOfUTIs(const Ref<NSURL>& url, const Ref<NSArray>& types) {
+  if (!types || types->count() == 0) return true;
+  return url && pathConformsToAnyOfUTIs(url->path(), types, url->isFileURL());
 }
 
 }  // namespace HB

@@ -7,11 +7,14 @@
 #include <QString>
 
 class NSArray;
+class NSURL;
 
 // Every answer comes from the platform's type registry (Platform/Foundation/UTType.h):
 // usesFileTypeMap answers false, so HBFileTypeMap is never consulted here. Until the URL
 // class carries these operations, the instance operations take the URL's path and whether it
-// is a file URL. Identifier and extension arguments may be nil; lists are never nil.
+// is a file URL; the forms on NSURL below pass them on (the URL class belongs to the platform
+// layer, which cannot reach these). Identifier and extension arguments may be nil; lists are
+// never nil.
 namespace HB {
 
 bool usesFileTypeMap();  // false
@@ -41,5 +44,13 @@ bool pathConformsToUTI(const QString& path, const QString& type, bool isFileURL 
 bool pathIsEqualToUTI(const QString& path, const QString& type, bool isFileURL = true);
 // True for a nil or empty list; else whether the item conforms to one of them, tried in order.
 bool pathConformsToAnyOfUTIs(const QString& path, const Ref<NSArray>& types, bool isFileURL = true);
+
+// MARK: The instance operations of NSURL(HBFileType); a nil URL conforms to nothing, but a nil
+// or empty list still accepts it.
+
+Ref<NSArray> conformingUTIs(const Ref<NSURL>& url);
+bool conformsToUTI(const Ref<NSURL>& url, const QString& type);
+bool isEqualToUTI(const Ref<NSURL>& url, const QString& type);
+bool conformsToAnyOfUTIs(const Ref<NSURL>& url, const Ref<NSArray>& types);
 
 }  // namespace HB

@@ -12,6 +12,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Testing/HBManualClock.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
@@ -590,6 +591,58 @@ TEST_F(NSFileManagerHBExtensionsTest, AttributeWatchesNeedAnItem) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->domain(), NSPOSIXErrorDomain.string());
   EXPECT_EQ(error->code(), ENOENT);
+}
+
+// MARK: File URLs
+
+TEST_F(NSFileManagerHBExtensionsTest, FileURLsReachTheSameOperations) {
+  auto url = [&](const QString& relative) { return NSURL::fileURLWithPath(path(relative)); };
+  write(u"Plan.txt"_qs, "p");
+  EXPECT_EQ(manager_->URLByUniquingFileURL(url(u"Plan.txt"_qs))->lastPathComponent(), u"Plan 02.txt"_qs);
+  EXPECT_EQ(manager_->URLByUniquingFileURLAvoidingNames(url(u"Plan.txt"_qs), NSSet::of({u"Plan 02.txt"_qs}))
+                ->lastPathComponent(),
+            u"Plan 03.txt"_qs);
+
+  Ref<NSError> error;
+  ASSERT_TRUE(manager_->hb_createDirectoryAtURLWithIntermediateDirectoriesAttributesError(url(u"a/b"_qs), true,
+                                                                                         nullptr, &error));
+  EXPECT_EQ(manager_->isEmptyDirectoryAtURLError(url(u"a/b"_qs), &error)->boolValue(), true);
+  ASSERT_TRUE(manager_->robustlyCopyItemAtURLToURLErrorFilterError(url(u"Plan.txt"_qs), url(u"a/b/Copy.txt"_qs),
+                                                                   nullptr, &error));
+  EXPECT_EQ(read(u"a/b/Copy.txt"_qs), "p");
+  ASSERT_TRUE(manager_->robustlyMoveItemAtURLToURLErrorFilterError(url(u"a/b/Copy.txt"_qs), url(u"Moved.txt"_qs),
+                                                                   nullptr, &error));
+  EXPECT_EQ(manager_->totalFileSizeForURLError(url(u"Moved.txt"_qs), &error), 1u);
+  const Ref<NSArray> texts = manager_->fileURLsWithDocumentTypesInDirectoryIncludingSubDirectories(
+      NSArray::of({u"public.plain-text"_qs}), NSURL::fileURLWithPath(folder_.path()), false);
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->count(), 2u);
+  EXPECT_TRUE(texts->firstObject().as<NSURL>()->isFileURL());
+  ASSERT_TRUE(manager_->robustlyRemoveItemAtURLErrorFilterError(url(u"a"_qs), nullptr, &error));
+  EXPECT_TRUE(manager_->removeItemIfExistsAtURLError(url(u"a"_qs), &error));
+  EXPECT_EQ(manager_->temporaryDirectoryURL()->path(), manager_->temporaryDirectoryPath());
+
+  // The attribute errors name the URL the caller gave.
+  const Ref<NSURL> missing = url(u"none"_qs);
+  EXPECT_FALSE(manager_->getExtendedAttributeDataForKeyForItemAtURLFollowSymbolicLinksError(nullptr, u"k"_qs, missing,
+                                                                                           true, &error));
+  EXPECT_EQ(error->code(), 260);
+  EXPECT_EQ(error->underlyingError()->localizedDescription(),
+            u"Could not get extended attribute k for "_qs + missing->description());
+  manager_->setExtendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(u"v"_qs, u"k"_qs, url(u"Moved.txt"_qs), true);
+  EXPECT_EQ(manager_->extendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(u"k"_qs, url(u"Moved.txt"_qs), true),
+            u"v"_qs);
+
+  // Anything but a file URL is refused, not taken for a path.
+  const Ref<NSURL> remote = NSURL::URLWithString(u"https://example.com/a/b"_qs);
+  EXPECT_FALSE(manager_->hb_createDirectoryAtURLWithIntermediateDirectoriesAttributesError(remote, true, nullptr,
+                                                                                          &error));
+  EXPECT_EQ(error->code(), 518);
+  EXPECT_FALSE(manager_->robustlyRemoveItemAtURLErrorFilterError(remote, nullptr, &error));
+  EXPECT_EQ(manager_->totalFileSizeForURLError(remote, &error), uint64_t(INT64_MAX));
+  EXPECT_EQ(error->code(), 262);
+  EXPECT_FALSE(manager_->URLByUniquingFileURL(remote));
+  EXPECT_FALSE(exists(u"a"_qs));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/UTType.h"
 
 #include <QDir>
@@ -95,6 +96,24 @@ TEST_F(NSURLHBFileTypeTest, ItemsConformByTheirOwnTypeAndAgreeingExtensionTypes)
   EXPECT_TRUE(HB::pathConformsToUTI(u"/remote/photo.jpg"_qs, kUTTypeURL.string(), false));
   EXPECT_FALSE(HB::pathConformsToUTI(u"/remote/photo.txt"_qs, kUTTypeFileURL.string(), false));
   EXPECT_TRUE(HB::pathConformsToUTI(u"/remote/photo.jpg"_qs, kUTTypeImage.string(), false));
+}
+
+TEST_F(NSURLHBFileTypeTest, URLsAnswerByTheirKindPathAndItem) {
+  const Ref<NSURL> bundle = NSURL::fileURLWithPath(path(u"Bundle.hbdoc"_qs));
+  EXPECT_TRUE(HB::conformsToUTI(bundle, kUTTypePackage.string()));
+  EXPECT_FALSE(HB::conformsToUTI(bundle, kUTTypeText.string()));
+  EXPECT_TRUE(HB::conformsToUTI(bundle, kUTTypeFileURL.string()));
+  EXPECT_TRUE(HB::isEqualToUTI(bundle, u"test.hbdoc.package"_qs));
+  EXPECT_EQ(joined(HB::conformingUTIs(bundle)), u"test.hbdoc.package"_qs);
+  EXPECT_TRUE(HB::conformsToAnyOfUTIs(bundle, NSArray::of({kUTTypeText.string(), kUTTypeDirectory.string()})));
+  EXPECT_FALSE(HB::conformsToAnyOfUTIs(bundle, NSArray::of({kUTTypeText.string()})));
+
+  const Ref<NSURL> remote = NSURL::URLWithString(u"https://example.com/files/report.pdf?x=1"_qs);
+  EXPECT_TRUE(HB::conformsToUTI(remote, kUTTypeURL.string()));
+  EXPECT_TRUE(HB::conformsToUTI(remote, kUTTypePDF.string()));  // by its extension alone
+  EXPECT_FALSE(HB::conformsToUTI(remote, kUTTypeFileURL.string()));
+  EXPECT_TRUE(HB::conformsToAnyOfUTIs(nullptr, NSArray::array()));
+  EXPECT_FALSE(HB::conformsToAnyOfUTIs(nullptr, NSArray::of({kUTTypeItem.string()})));
 }
 
 TEST_F(NSURLHBFileTypeTest, EqualityAndConformingIdentifiersUseTheSameRules) {

@@ -330,6 +330,10 @@ Ref<NSError> NSFileManager::fileErrorWithPOSIXCodePathReading(int errorNumber, c
   return NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, code, userInfo);
 }
 
+QString NSFileManager::filePathOfURLReadingError(const Ref<NSURL>& url, bool reading, Ref<NSError>* error) {
+  return filePathOf(url, reading, error);
+}
+
 bool NSFileManager::isPlainFileName(const QString& name) {
   if (name.isEmpty() || name == u"."_qs || name == u".."_qs) return false;
   return !name.contains(u'/') && !name.contains(QChar(u'\0'));

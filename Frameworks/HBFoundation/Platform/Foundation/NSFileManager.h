@@ -196,6 +196,9 @@ public:
   // Whether the name stands for one entry inside a folder: not empty, not "." or "..", no
   // "/" and no NUL. Paths joined from names that fail this could leave their folder.
   static bool isPlainFileName(const QString& name);
+  // The path of a file URL; for anything else (nil included) a null string and the error
+  // 262 (reading) or 518 (writing).
+  static QString filePathOfURLReadingError(const Ref<NSURL>& url, bool reading, Ref<NSError>* error);
 
   // MARK: NSFileManager(HBExtensions)
   // Defined in HBFoundation/Extensions/NSFileManager-HBExtensions.cpp, with its constants in
@@ -276,6 +279,48 @@ public:
 
   // Registers a watch for attribute changes of the item; false with a POSIX error.
   bool requestFSEventsForPathError(const QString& path, Ref<NSError>* error);
+
+  // The same on file URLs, as the system calls them. A URL that is not a file URL fails as
+  // in the platform part (262 or 518); the operations without an error answer nil or false.
+  Ref<NSURL> URLByUniquingFileURL(const Ref<NSURL>& url);
+  Ref<NSURL> URLByUniquingFileURLAvoidingNames(const Ref<NSURL>& url, const Ref<NSSet>& avoidedNames);
+  Ref<NSArray> fileURLsWithDocumentTypesInDirectoryIncludingSubDirectories(const Ref<NSArray>& typeIdentifiers,
+                                                                          const Ref<NSURL>& folder, bool subfolders);
+  Ref<NSDictionary> extendedAttributesForItemAtURLFollowSymbolicLinks(const Ref<NSURL>& url, bool follow);
+  QString extendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(const QString& key, const Ref<NSURL>& url,
+                                                                      bool follow);
+  void setExtendedAttributeValueForKeyForItemAtURLFollowSymbolicLinks(const QString& value, const QString& key,
+                                                                      const Ref<NSURL>& url, bool follow);
+  bool getExtendedAttributeDataForKeyForItemAtURLFollowSymbolicLinksError(QByteArray* data, const QString& key,
+                                                                          const Ref<NSURL>& url, bool follow,
+                                                                          Ref<NSError>* error);
+  bool setExtendedAttributeDataForKeyForItemAtURLFollowSymbolicLinksError(const QByteArray& data, const QString& key,
+                                                                          const Ref<NSURL>& url, bool follow,
+                                                                          Ref<NSError>* error);
+  bool setDefaultPermissionsForItemAtURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  bool ensurePosixPermissionsAreOnOffForItemAtURLError(uint32_t on, uint32_t off, const Ref<NSURL>& url,
+                                                       Ref<NSError>* error);
+  bool ensurePosixPermissionsForSubtreeAtURLAreOnForFilesOffForFileOnForDirectoriesOffForDirectoriesError(
+      const Ref<NSURL>& url, uint32_t onForFiles, uint32_t offForFiles, uint32_t onForDirectories,
+      uint32_t offForDirectories, Ref<NSError>* error);
+  bool hb_createDirectoryAtURLWithIntermediateDirectoriesAttributesError(const Ref<NSURL>& url, bool intermediates,
+                                                                        const Ref<NSDictionary>& attributes,
+                                                                        Ref<NSError>* error);
+  Ref<NSError> mapDirectoryCreationErrorAtURL(const Ref<NSError>& error, const Ref<NSURL>& url);
+  Ref<NSURL> temporaryDirectoryURL();
+  Ref<NSNumber> isEmptyDirectoryAtURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  bool removeItemIfExistsAtURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  bool linkOrCopyItemAtURLToURLError(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error);
+  bool linkOrCopySingleItemAtURLToURLIsDirectoryError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                      bool* isDirectory, Ref<NSError>* error);
+  bool robustlyCopyItemAtURLToURLErrorFilterError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                  HBRobustlyPerformErrorFilter filter, Ref<NSError>* error);
+  bool robustlyMoveItemAtURLToURLErrorFilterError(const Ref<NSURL>& source, const Ref<NSURL>& destination,
+                                                  HBRobustlyPerformErrorFilter filter, Ref<NSError>* error);
+  bool robustlyRemoveItemAtURLErrorFilterError(const Ref<NSURL>& url, HBRobustlyPerformErrorFilter filter,
+                                               Ref<NSError>* error);
+  uint64_t totalFileSizeForURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  bool requestFSEventsForURLError(const Ref<NSURL>& url, Ref<NSError>* error);
 
 protected:
   NSFileManager() = default;
