@@ -11,6 +11,7 @@
 #include "HBFoundation/Platform/Dispatch/Clock.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -18,6 +19,7 @@
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -819,4 +821,83 @@ uint64_t NSFileManager::totalFileSizeForURLError(const Ref<NSURL>& url, Ref<NSEr
 bool NSFileManager::requestFSEventsForURLError(const Ref<NSURL>& url, Ref<NSError>* error) {
   const QString path = filePathOfURLReadingError(url, true, error);
   return !path.isNull() && requestFSEventsForPathError(path, error);
+}
+
+// MARK: Consolidated values over a tree
+
+namespace {
+
+// The URL class reads the modification date; the access date and the total size are not
+// among its resource values yet, so they come from the item's status here.
+const QString kContentAccessDateKey = u"NSURLContentAccessDateKey"_qs;
+const QString kTotalFileSizeKey = u"NSURLTotalFileSizeKey"_qs;
+
+Id laterOf(const Id& kept, const Id& read) {
+  const Ref<NSDate> keptDate = kept.as<NSDate>(), readDate = read.as<NSDate>();
+  if (!keptDate) return readDate ? Id(readDate) : Id(NSNull::null());
+  if (!readDate) return keptDate;
+  return keptDate->laterDate(readDate);
+}
+
+}  // namespace
+
+bool NSFileManager::consolidatedResourcePropertiesWithKeysInResultsForURLError(const Ref<NSArray>& keys,
+                                                                               const Ref<NSMutableArray>& results,
+                                                                               const Ref<NSURL>& url,
+                                                                               Ref<NSError>* error) {
+  Id isRegular;
+  if (!url || !url->getResourceValueForKeyError(&isRegular, NSURLIsRegularFileKey.string(), error)) return false;
+  const QString path = url->path();
+  struct stat info;
+  bool haveStatus = false;
+  auto status = [&]() -> bool {
+    if (haveStatus) return true;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+      if (error) *error = fileErrorWithPOSIXCodePathReading(errno, path, true);
+      return false;
+    }
+    return haveStatus = true;
+  };
+  for (uint64_t index = 0; index < keys->count() && index < results->count(); ++index) {
+    const QString key = Boxing<QString>::unbox(keys->objectAtIndex(index));
+    const Id kept = results->objectAtIndex(index);
+    if (key == NSURLContentModificationDateKey.string()) {
+      Id date;
+      if (!url->getResourceValueForKeyError(&date, key, error)) return false;
+      results->replaceObjectAtIndexWithObject(index, laterOf(kept, date));
+    } else if (key == kContentAccessDateKey) {
+      if (!status()) return false;
+      const Ref<NSDate> date =
+          NSDate::dateWithTimeIntervalSince1970(double(info.st_atim.tv_sec) + double(info.st_atim.tv_nsec) / 1e9);
+      results->replaceObjectAtIndexWithObject(index, laterOf(kept, date));
+    } else if (key == kTotalFileSizeKey && isRegular.as<NSNumber>() && isRegular.as<NSNumber>()->boolValue()) {
+      if (!status()) return false;
+      const Ref<NSNumber> sum = kept.as<NSNumber>();
+      results->replaceObjectAtIndexWithObject(
+          index, NSNumber::numberWithUnsignedLongLong((sum ? sum->unsignedLongLongValue() : 0) + uint64_t(info.st_size)));
+    }
+  }
+  return true;
+}
+
+Ref<NSArray> NSFileManager::consolidatedResourcePropertiesWithKeysForSubtreeAtURLError(const Ref<NSArray>& keys,
+                                                                                       const Ref<NSURL>& url,
+                                                                                       Ref<NSError>* error) {
+  const QString root = filePathOfURLReadingError(url, true, error);
+  if (root.isNull()) return nullptr;
+  Ref<NSMutableArray> results = NSMutableArray::array();
+  for (uint64_t index = 0; index < NS::count(keys); ++index) results->addObject(NSNull::null());
+  if (!consolidatedResourcePropertiesWithKeysInResultsForURLError(keys, results, url, error)) return nullptr;
+  bool isDirectory = false;
+  if (!fileExistsAtPathIsDirectory(root, &isDirectory) || !isDirectory) return results->copy().as<NSArray>();
+  bool failed = false;
+  const bool walked = enumerateSubpathsOfDirectoryAtPathErrorUsingBlock(
+      root, error, [&](const QString& relative, bool, bool&, bool& stop) {
+        if (!consolidatedResourcePropertiesWithKeysInResultsForURLError(
+                keys, results, NSURL::fileURLWithPath(joined(root, relative)), error)) {
+          failed = stop = true;
+        }
+      });
+  if (!walked || failed) return nullptr;
+  return results->copy().as<NSArray>();
 }

@@ -5,10 +5,12 @@
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSExtendedAttributes.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -591,6 +594,42 @@ TEST_F(NSFileManagerHBExtensionsTest, AttributeWatchesNeedAnItem) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->domain(), NSPOSIXErrorDomain.string());
   EXPECT_EQ(error->code(), ENOENT);
+}
+
+TEST_F(NSFileManagerHBExtensionsTest, ConsolidatedValuesTakeTheLatestDatesAndTheSumOfSizes) {
+  makeFolder(u"tree/sub"_qs);
+  write(u"tree/a"_qs, "12345");
+  write(u"tree/sub/b"_qs, "123");
+  // Seconds since 1970: access and modification per item; the folders get the oldest.
+  auto setTimes = [&](const QString& relative, int64_t access, int64_t modification) {
+    const struct timespec times[2] = {{time_t(access), 0}, {time_t(modification), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, 0), 0);
+  };
+  setTimes(u"tree/a"_qs, 1'700'000'300, 1'700'000'100);
+  setTimes(u"tree/sub/b"_qs, 1'700'000'200, 1'700'000'400);
+  setTimes(u"tree/sub"_qs, 1'000'000'000, 1'000'000'000);
+  setTimes(u"tree"_qs, 1'000'000'000, 1'000'000'000);
+  const Ref<NSArray> keys = NSArray::of({u"NSURLContentModificationDateKey"_qs, u"NSURLContentAccessDateKey"_qs,
+                                         u"NSURLTotalFileSizeKey"_qs, u"NSURLNameKey"_qs});
+  Ref<NSError> error;
+  const Ref<NSArray> values =
+      manager_->consolidatedResourcePropertiesWithKeysForSubtreeAtURLError(keys, NSURL::fileURLWithPath(path(u"tree"_qs)), &error);
+  ASSERT_TRUE(values) << (error ? error->description().toStdString() : "");
+  ASSERT_EQ(values->count(), 4u);
+  EXPECT_DOUBLE_EQ(values->objectAtIndex(0).as<NSDate>()->timeIntervalSince1970(), 1'700'000'400.0);
+  EXPECT_DOUBLE_EQ(values->objectAtIndex(1).as<NSDate>()->timeIntervalSince1970(), 1'700'000'300.0);
+  EXPECT_EQ(values->objectAtIndex(2).as<NSNumber>()->unsignedLongLongValue(), 8u);
+  EXPECT_EQ(values->objectAtIndex(3), Id(NSNull::null()));  // not consolidated
+
+  // An empty folder has no size: the entry stays NSNull.
+  makeFolder(u"empty"_qs);
+  const Ref<NSArray> empty = manager_->consolidatedResourcePropertiesWithKeysForSubtreeAtURLError(
+      NSArray::of({u"NSURLTotalFileSizeKey"_qs}), NSURL::fileURLWithPath(path(u"empty"_qs)), &error);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->firstObject(), Id(NSNull::null()));
+  EXPECT_FALSE(manager_->consolidatedResourcePropertiesWithKeysForSubtreeAtURLError(
+      keys, NSURL::fileURLWithPath(path(u"none"_qs)), &error));
+  EXPECT_TRUE(error->isNoSuchFileError());
 }
 
 // MARK: File URLs

@@ -14,6 +14,7 @@ class NSArray;
 class NSDate;
 class NSDictionary;
 class NSError;
+class NSMutableArray;
 class NSNumber;
 class NSSet;
 class NSURL;
@@ -320,6 +321,16 @@ public:
   bool robustlyRemoveItemAtURLErrorFilterError(const Ref<NSURL>& url, HBRobustlyPerformErrorFilter filter,
                                                Ref<NSError>* error);
   uint64_t totalFileSizeForURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+  // Consolidated resource values over a tree, parallel to the keys: the latest
+  // "NSURLContentModificationDateKey" and "NSURLContentAccessDateKey", the sum of
+  // "NSURLTotalFileSizeKey" over regular files; NSNull where nothing was found and for other
+  // keys. nil with the error of a value that cannot be read or of the walk.
+  Ref<NSArray> consolidatedResourcePropertiesWithKeysForSubtreeAtURLError(const Ref<NSArray>& keys,
+                                                                          const Ref<NSURL>& url, Ref<NSError>* error);
+  // Folds one item's values into the results (as many as there are keys).
+  bool consolidatedResourcePropertiesWithKeysInResultsForURLError(const Ref<NSArray>& keys,
+                                                                  const Ref<NSMutableArray>& results,
+                                                                  const Ref<NSURL>& url, Ref<NSError>* error);
   bool requestFSEventsForURLError(const Ref<NSURL>& url, Ref<NSError>* error);
 
 protected:
