@@ -360,11 +360,12 @@ bool NSFileManager::ensurePosixPermissionsForSubtreeAtPathAreOnForFilesOffForFil
 }
 
 void NSFileManager::hideFileExtensionAtPath(bool hide, const QString& path) {
-  NSFileManager* manager = processManager();
-  const Ref<NSDictionary> current = manager->attributesOfItemAtPathError(path, nullptr);
-  Ref<NSMutableDictionary> attributes = NSMutableDictionary::dictionaryWithDictionary(current);
-  attributes->setObjectForKey(NSNumber::numberWithBool(hide), NSFileExtensionHidden.string());
-  manager->setAttributesOfItemAtPathError(attributes, path, nullptr);  // a hint; failures are ignored
+  // Only the flag is passed: writing the item's current attributes back would round its
+  // modification date to what a double holds and chown it to itself, for a flag that Linux
+  // file managers do not keep anyway.
+  processManager()->setAttributesOfItemAtPathError(
+      NSDictionary::of({{NSFileExtensionHidden.string(), NSNumber::numberWithBool(hide)}}), path,
+      nullptr);  // a hint; failures are ignored
 }
 
 // MARK: Folders

@@ -463,6 +463,19 @@ TEST_F(NSFileManagerHBExtensionsTest, SubtreePermissionsStayInsideTheTree) {
   EXPECT_EQ(attribute(u"outside"_qs, NSFilePosixPermissions), 0600u);  // not reached through the link
 }
 
+TEST_F(NSFileManagerHBExtensionsTest, HidingAnExtensionLeavesTheItemAsItWas) {
+  write(u"Plan.txt"_qs, "p");
+  const struct timespec times[2] = {{1'700'000'000, 123'456'789}, {1'700'000'000, 987'654'321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(u"Plan.txt"_qs)).constData(), times, 0), 0);
+  const Ref<NSDictionary> before = manager_->attributesOfItemAtPathError(path(u"Plan.txt"_qs), nullptr);
+  manager_->hideFileExtensionAtPath(true, path(u"Plan.txt"_qs));
+  manager_->hideFileExtensionAtPath(true, path(u"none"_qs));  // ignored
+  struct stat info;
+  ASSERT_EQ(::stat(QFile::encodeName(path(u"Plan.txt"_qs)).constData(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 987'654'321);  // not rounded by a write-back
+  EXPECT_TRUE(NS::isEqual(manager_->attributesOfItemAtPathError(path(u"Plan.txt"_qs), nullptr), before));
+}
+
 TEST_F(NSFileManagerHBExtensionsTest, DefaultPermissionsFollowTheCreationMask) {
   write(u"file"_qs, "");
   makeFolder(u"folder"_qs);
