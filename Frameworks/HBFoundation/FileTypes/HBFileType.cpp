@@ -85,6 +85,10 @@ void HBFileType::setupInheritanceWithTreeProvider(TreeProvider provider) {
 void HBFileType::addParentType(const Ref<HBFileType>& parent) { parents_.emplace_back(parent); }
 void HBFileType::addChildType(const Ref<HBFileType>& child) { children_.push_back(child); }
 
+void HBFileType::removeChildType(const Ref<HBFileType>& child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
 void HBFileType::takeValuesFrom(const Ref<HBFileType>& other) {
   domain_ = other->domain_;
   typeDeclaration_ = other->typeDeclaration_ ? other->typeDeclaration_->copy().as<NSDictionary>() : nullptr;

@@ -44,6 +44,7 @@ public:
   void setupInheritanceWithTreeProvider(TreeProvider provider);
   void addParentType(const Ref<HBFileType>& parent);
   void addChildType(const Ref<HBFileType>& child);
+  void removeChildType(const Ref<HBFileType>& child);  // every link to it
   void takeValuesFrom(const Ref<HBFileType>& other);
   void copyChildrenFrom(const Ref<HBFileType>& other);
   void appendChildrenFrom(const Ref<HBFileType>& other);

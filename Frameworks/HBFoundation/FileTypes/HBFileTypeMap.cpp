@@ -89,6 +89,14 @@ void HBFileTypeMap::importFileTypeFromDictDomain(const Ref<NSDictionary>& declar
     prototypeOrder_.removeOne(identifier);
     prototype->completePrototypeWith(type);
     type = prototype;
+  } else if (const Ref<HBFileType> existing = types_.value(identifier)) {
+    // A second declaration of a known identifier (exported, then imported) replaces the
+    // first in place: entering a new object would leave the types that name it as their
+    // parent linked to a freed one. Its old parents let go of it; its children stay.
+    const Ref<NSArray> oldParents = existing->parentTypes();
+    for (const Id& parent : *oldParents) parent.as<HBFileType>()->removeChildType(existing);
+    existing->completePrototypeWith(type);
+    type = existing;
   } else {
     enter(type);
   }

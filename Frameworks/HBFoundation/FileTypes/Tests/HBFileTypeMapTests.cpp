@@ -103,6 +103,28 @@ TEST(HBFileTypeMap, AnIdentifierExportedAndImportedEndsAsImported) {
   const Ref<NSArray> twice = map->fileTypesForPathExtension(u"twice"_qs);
   ASSERT_TRUE(twice);
   EXPECT_EQ(twice->count(), 1u);
+
+  // A type that conforms to the replaced one keeps conforming, and the parents of the first
+  // declaration no longer list it.
+  Ref<HBFileTypeMap> relinked = HBFileTypeMap::alloc()->init();
+  relinked->importDeclarationFromInfoDictionary(NSDictionary::of({
+      {kUTExportedTypeDeclarationsKey.string(),
+       NSArray::of({declaration(u"test.base"_qs, {u"public.data"_qs}, {}, u"exported"_qs),
+                    declaration(u"test.child"_qs, {u"test.base"_qs}, {u"child"_qs})})},
+      {kUTImportedTypeDeclarationsKey.string(),
+       NSArray::of({declaration(u"test.base"_qs, {u"public.plain-text"_qs}, {}, u"imported"_qs)})},
+  }));
+  const Ref<HBFileType> child = relinked->fileTypeForUTI(u"test.child"_qs);
+  const Ref<HBFileType> base = relinked->fileTypeForUTI(u"test.base"_qs);
+  EXPECT_EQ(base->typeDescription(), u"imported"_qs);
+  EXPECT_TRUE(child->conformsToUTI(u"test.base"_qs));
+  EXPECT_TRUE(child->conformsToUTI(u"public.text"_qs));
+  EXPECT_EQ(base->childTypes()->count(), 1u);
+  EXPECT_EQ(base->parentTypes()->count(), 1u);
+  const Ref<NSArray> dataChildren = relinked->fileTypeForUTI(u"public.data"_qs)->childTypes();
+  for (const Id& each : *dataChildren) {
+    EXPECT_NE(each.as<HBFileType>(), base);  // no longer a direct child of public.data
+  }
 }
 
 TEST(HBFileTypeMap, LookupsFallBackToThePlatformWithoutStoring) {

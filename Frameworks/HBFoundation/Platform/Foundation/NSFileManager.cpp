@@ -530,7 +530,12 @@ bool NSFileManager::replaceItemAtPathWithItemAtPathBackupItemNameOptionsResultin
   } else if (S_ISDIR(info.st_mode)) {
     if (const int removal = removeTree(original)) return setError(error, removal, originalPath, false);
   }
-  if (::rename(replacement.constData(), original.constData()) != 0) return setError(error, errno, originalPath, false);
+  if (::rename(replacement.constData(), original.constData()) != 0) {
+    const int failure = errno;
+    // The original goes back to its place, so a failed replacement loses nothing.
+    if (!backupPath.isNull()) ::rename(backup.constData(), original.constData());
+    return setError(error, failure, originalPath, false);
+  }
   if (!backupPath.isNull() && !(options & NSFileManagerItemReplacementWithoutDeletingBackupItem)) {
     removeTree(backup);  // the replacement stands; a leftover backup loses nothing
   }
