@@ -30,7 +30,8 @@ public:
   // Exported declarations, then imported ones (so an identifier in both ends as imported),
   // each with the application domain; then the prototypes are completed.
   void importDeclarationFromInfoDictionary(const Ref<NSDictionary>& info);
-  // A declaration without identifier is skipped: nothing could find it.
+  // A declaration without identifier is skipped: nothing could find it. A second declaration
+  // of a known identifier replaces the first in place, so links to it stay valid.
   void importFileTypeFromDictDomain(const Ref<NSDictionary>& declaration, HBFileTypeDomain domain);
   Ref<HBFileType> fileTypeForUTICeatePrototypeIfMissing(const QString& identifier, bool createPrototype);
   // Completes prototypes from the platform's declarations, pass after pass (at most 1000),

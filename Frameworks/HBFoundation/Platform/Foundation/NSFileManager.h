@@ -203,7 +203,8 @@ public:
 
   // MARK: NSFileManager(HBExtensions)
   // Defined in HBFoundation/Extensions/NSFileManager-HBExtensions.cpp, with its constants in
-  // NSFileManager-HBExtensions.h. Paths stand where the system passes file URLs.
+  // NSFileManager-HBExtensions.h. Each operation comes on paths (the implementation) and on
+  // file URLs (further down, forwarding to the path form).
 
   // Free names: a name that collides gets " 02", " 03" … before its extension.
   QString uniqueNameForFileAvoidingNames(const QString& path, const Ref<NSSet>& avoidedNames);
