@@ -137,6 +137,7 @@ TEST(HBFileType, EnumerationVisitsEachPathAndStopsEverywhere) {
   EXPECT_EQ(visit(withMime, u"grandchild"_qs), u"root,grandchild"_qs);
   grandchild->addChildType(root);  // a cycle: the walk does not run into it again
   EXPECT_EQ(visit(all, QString()), u"root,a,grandchild,b,grandchild"_qs);
+  grandchild->removeChildType(root);  // children are owned: the cycle would keep all four alive
 }
 
 }  // namespace
