@@ -3,6 +3,7 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 
 #include "HBFoundation/Extensions/NSArray-HBExtensions-Internal.h"
+#include "HBFoundation/Extensions/NSString-HBExtensions.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-// The platform's NSStringEncoding numbers that form text supports.
-constexpr uint64_t kASCIIStringEncoding = 1;
-constexpr uint64_t kUTF8StringEncoding = 4;
-constexpr uint64_t kISOLatin1StringEncoding = 5;
-
 QString stringOf(const Id& object, const char* role) {
   const auto* string = dynamic_cast<const NSString*>(object.get());
   if (!string) {
@@ -30,43 +26,13 @@ QString stringOf(const Id& object, const char* role) {
   return string->string();
 }
 
-// Percent escapes for every character that may not stand in a URL (RFC 2396), and for "+":
-// letters, digits, the marks - _ . ! ~ * ' ( ) and the reserved ; / ? : @ & = $ , stay.
-// "%" and "#" are escaped too: the texts written here carry no escapes of their own.
-// Stands in for the string category's URL escaping, which this matches.
-QString URLEscaped(const QString& text, uint64_t encoding) {
-  QByteArray bytes;
-  switch (encoding) {
-    case kUTF8StringEncoding:
-      bytes = text.toUtf8();
-      break;
-    case kASCIIStringEncoding:
-    case kISOLatin1StringEncoding: {
-      const char16_t limit = encoding == kASCIIStringEncoding ? 0x80 : 0x100;
-      for (QChar c : text) {
-        if (c.unicode() >= limit) {
-          NSException::raiseFormat(NSInvalidArgumentException, u"'%@' cannot be written in encoding %lu"_qs, text,
-                                   static_cast<unsigned long>(encoding));
-        }
-        bytes.append(char(c.unicode()));
-      }
-      break;
-    }
-    default:
-      NSException::raiseFormat(NSInvalidArgumentException, u"URL escaping does not support encoding %lu"_qs,
-                               static_cast<unsigned long>(encoding));
-  }
-  static const QByteArray kept = QByteArrayLiteral("-_.!~*'();/?:@&=$,");
-  QString escaped;
-  escaped.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto u = static_cast<unsigned char>(byte);
-    const bool alphanumeric = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-    if (alphanumeric || (u < 0x80 && kept.contains(byte))) {
-      escaped.append(QLatin1Char(byte));
-    } else {
-      escaped.append(u'%').append(QString::number(u, 16).toUpper().rightJustified(2, u'0'));
-    }
+// A name or value of form text: escaped so that "&", "=" and "+" inside it never read as
+// separators. A character the encoding cannot hold raises.
+QString formComponent(const QString& text, uint64_t encoding) {
+  QString escaped = HB::stringByURLEscapingQueryComponent(text, encoding);
+  if (escaped.isNull()) {
+    NSException::raiseFormat(NSInvalidArgumentException, u"'%@' cannot be written in encoding %lu"_qs, text,
+                             static_cast<unsigned long>(encoding));
   }
   return escaped;
 }
@@ -146,7 +112,7 @@ QString NSDictionary::queryStringWithEncoding(uint64_t encoding) const {
 QString NSDictionary::formStringWithEncoding(uint64_t encoding) const {
   QStringList pairs;
   enumerateKeysAndObjectsUsingBlock([&](const Id& key, const Id& value, bool&) {
-    pairs << URLEscaped(stringOf(key, "A form key"), encoding) + u'=' + URLEscaped(NS::description(value), encoding);
+    pairs << formComponent(stringOf(key, "A form key"), encoding) + u'=' + formComponent(NS::description(value), encoding);
   });
   return pairs.join(u'&');
 }

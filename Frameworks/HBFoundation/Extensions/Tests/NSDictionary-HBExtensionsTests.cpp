@@ -1,5 +1,6 @@
 // NSDictionary(HBExtensions) and NSMutableDictionary(HBExtensions): mapping, deep copies,
 // merging, form and separated text, derived dictionaries and when they are the receiver.
+#include "HBFoundation/Extensions/NSString-HBExtensions.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -172,9 +173,8 @@ TEST(NSDictionaryHBExtensions, FormTextOfOneEntryEscapesForURLs) {
   const Row rows[] = {
       {"PlainWords", u"name"_qs, u"value"_qs, kUTF8, "name=value"},
       {"SpaceAndPlus", u"a b"_qs, u"1+1"_qs, kUTF8, "a%20b=1%2B1"},
-      // The reserved characters stay, so a value holding them reads ambiguously; callers
-      // pass plain texts.
-      {"ReservedStay", u"k"_qs, u"a&b=c/d?e;f:g@h$i,j"_qs, kUTF8, "k=a&b=c/d?e;f:g@h$i,j"},
+      // "&", "=" and "+" are escaped so the value reads back; the other reserved characters stay.
+      {"SeparatorsEscaped", u"k&=+"_qs, u"a&b=c/d?e;f:g@h$i,j"_qs, kUTF8, "k%26%3D%2B=a%26b%3Dc/d?e;f:g@h$i,j"},
       {"MarksStay", u"k"_qs, u"-_.!~*'()"_qs, kUTF8, "k=-_.!~*'()"},
       {"PercentHashAndQuotesEscaped", u"k"_qs, u"100% #1 \"q\" <t>"_qs, kUTF8, "k=100%25%20%231%20%22q%22%20%3Ct%3E"},
       {"UmlautInUTF8", u"k"_qs, u"ä"_qs, kUTF8, "k=%C3%A4"},
@@ -200,12 +200,26 @@ TEST(NSDictionaryHBExtensions, FormTextJoinsEntriesAndIsEmptyForNone) {
   EXPECT_EQ(pairs, (QStringList{u"a=1"_qs, u"b=2"_qs, u"c=3"_qs}));
 }
 
+TEST(NSDictionaryHBExtensions, FormTextReadsBackThroughTheQueryDictionary) {
+  const QString values[] = {u"a&b=c+d"_qs, u"100% sûr & ça=là"_qs, u"?#/;:@$,"_qs, u"日本 😀"_qs, u""_qs};
+  for (const QString& value : values) {
+    SCOPED_TRACE(value.toStdString());
+    const QString form = dict({{u"k=&+ é"_qs, value}})->formStringWithEncoding(kUTF8);
+    const Ref<NSDictionary> read = HB::queryDictionaryWithEncoding(form, kUTF8);
+    ASSERT_TRUE(read);
+    const Ref<NSArray> got = read->objectForKey(NSString::stringWithString(u"k=&+ é"_qs)).as<NSArray>();
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->count(), 1u);
+    EXPECT_EQ(NS::description(got->objectAtIndex(0)), value);
+  }
+}
+
 TEST(NSDictionaryHBExtensions, FormTextRefusesNonStringKeysAndUnwritableTexts) {
   EXPECT_EQ(HB::Testing::raisedName([] { dict({{number(1), u"v"_qs}})->formStringWithEncoding(kUTF8); }),
             NSInvalidArgumentException.string());
   EXPECT_EQ(HB::Testing::raisedName([] { dict({{u"k"_qs, u"ä"_qs}})->formStringWithEncoding(kASCII); }),
             NSInvalidArgumentException.string());
-  EXPECT_EQ(HB::Testing::raisedName([] { dict({{u"k"_qs, u"v"_qs}})->formStringWithEncoding(10); }),
+  EXPECT_EQ(HB::Testing::raisedName([] { dict({{u"k"_qs, u"ä"_qs}})->formStringWithEncoding(999); }),
             NSInvalidArgumentException.string());
 }
 

@@ -95,9 +95,10 @@ public:
   Id valueForKeyPathFallBackDictionary(const QString& keyPath, const Ref<NSDictionary>& fallback);
   // "" for an empty dictionary, else "?" + formStringWithEncoding.
   QString queryStringWithEncoding(uint64_t encoding) const;
-  // key=value pairs joined by "&", both URL-escaped in the encoding (NSStringEncoding
-  // numbers: 1 ASCII, 4 UTF-8, 5 Latin-1; another raises), "+" escaped too. Keys must be
-  // strings; values give their description.
+  // key=value pairs joined by "&", both URL-escaped in the encoding (an NSStringEncoding
+  // number) with "&", "=" and "+" escaped too, so every value reads back through the query
+  // dictionary of the text. Keys must be strings; values give their description; a character
+  // the encoding cannot hold, or an unknown encoding, raises.
   QString formStringWithEncoding(uint64_t encoding) const;
   // key, separator, value, data separator, per entry; an array value gives one item per
   // element. The data separator also ends the text. Keys, values and elements are strings.
