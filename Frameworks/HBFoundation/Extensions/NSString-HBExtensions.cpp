@@ -1,6 +1,7 @@
 // NSString(HBExtensions): trimming, quoting, escaping, affixes and small builders on QString.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 
 #include <QCryptographicHash>
@@ -464,6 +465,16 @@ QString URLHostByAddingRequiredBrackets(const QString& host) {
 QString URLHostByRemovingBrackets(const QString& host) {
   if (host.size() >= 2 && host.startsWith(u'[') && host.endsWith(u']')) return host.mid(1, host.size() - 2);
   return host;
+}
+
+QString stringByURLEscapingQueryComponent(const QString& string) {
+  static const Ref<NSCharacterSet> allowed = [] {
+    const Ref<NSMutableCharacterSet> set =
+        NSMutableCharacterSet::characterSetWithSet(NSCharacterSet::URLQueryAllowedCharacterSet().get());
+    set->removeCharactersInString(u"&=+"_qs);
+    return set->copy().as<NSCharacterSet>();
+  }();
+  return NS::stringByAddingPercentEncodingWithAllowedCharacters(string, allowed.get());
 }
 
 }  // namespace HB

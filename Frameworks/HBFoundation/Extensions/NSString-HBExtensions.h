@@ -115,4 +115,11 @@ QString md5String(const QString& string);
 QString URLHostByAddingRequiredBrackets(const QString& host);
 QString URLHostByRemovingBrackets(const QString& host);
 
+// MARK: URL queries
+
+// A name or value for query text: escaped with the URL-query-allowed set less "&", "=" and
+// "+", so the pieces split back apart at "&" and "=" and no reader takes "+" for a space.
+// nil stays nil.
+QString stringByURLEscapingQueryComponent(const QString& string);
+
 }  // namespace HB
