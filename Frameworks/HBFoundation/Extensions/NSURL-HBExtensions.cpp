@@ -176,14 +176,16 @@ Ref<NSURL> NSURL::URLByLowercasingPath() const {
 
 Ref<NSURL> NSURL::URLByReallyStandardizingPath() const {
   const Ref<NSURL> absolute = absoluteURL();
-  // Only file URLs name places on this machine; the root always exists and ends the walk.
-  if (!isFileURL() || absolute_.path.isEmpty() || absolute_.path == u"/") return absolute;
+  // Only file URLs name places on this machine.
+  if (!isFileURL() || absolute_.path.isEmpty()) return absolute;
   struct stat st;
   if (::stat(fileSystemRepresentation().constData(), &st) == 0) return absolute->URLByResolvingSymlinksInPath();
-  const Ref<NSURL> parent = absolute->URLByDeletingLastPathComponent()->URLByStandardizingPath();
-  if (!parent || parent->absoluteString() == absolute->absoluteString()) return absolute;
-  const Ref<NSURL> standardParent = parent->URLByReallyStandardizingPath();
-  return standardParent->URLByAppendingPathComponentIsDirectory(lastPathComponent(), hasTrailingSlash());
+  // The missing tail is standardised as text first, so no ".." is carried past the existing
+  // part; each step is one component shorter, and the root always exists.
+  const Ref<NSURL> standard = absolute->URLByStandardizingPath();
+  if (standard->absolute_.path == u"/") return standard;
+  const Ref<NSURL> parent = standard->URLByDeletingLastPathComponent()->URLByReallyStandardizingPath();
+  return parent->URLByAppendingPathComponentIsDirectory(standard->lastPathComponent(), hasTrailingSlash());
 }
 
 QString NSURL::pathWithoutStrippingTrailingSlash() const { return NS::stringByRemovingPercentEncoding(absolute_.path); }

@@ -61,7 +61,8 @@ Ref<NSNumber> NSURL::fileSystemNode() const {
 }
 
 Ref<NSNumber> NSURL::fileSystemNodeReturningError(Ref<NSError>* error) const {
-  const Id self(const_cast<NSURL*>(this));
+  // Error texts get logged: a network URL is named without its user and password.
+  const Id self = isFileURL() ? Id(const_cast<NSURL*>(this)) : Id(const_cast<NSURL*>(this)->URLWithoutCredentials());
   if (!isFileURL()) {
     if (error) *error = NSError::errorWithDomainCodeLocalizationContextFormat(HBErrorDomain, 41, Id(), u"Not a file URL: %@"_qs, self);
     return nullptr;
@@ -162,8 +163,9 @@ Id NSURL::nonCriticalResourceValueForKey(const QString& key) const {
   Id value;
   Ref<NSError> error;
   if (!getResourceValueForKeyError(&value, key, &error)) {
+    // Logged without user and password, which a network URL may carry.
     qWarning().noquote() << NS::stringWithFormat(u"Could not get %@ from %@ with %@"_qs, key,
-                                                 Id(const_cast<NSURL*>(this)), error);
+                                                 Id(const_cast<NSURL*>(this)->URLWithoutCredentials()), error);
     return nullptr;
   }
   return value;

@@ -303,6 +303,8 @@ TEST_F(NSURLHBExtensionsFiles, ReallyStandardizingKeepsTheMissingTail) {
   EXPECT_EQ(text(fileURL(u"link/gone/deeper"_qs, true)->URLByReallyStandardizingPath()->absoluteString()),
             text(fileURL(u"target/gone/deeper"_qs, true)->absoluteString()));
   EXPECT_EQ(text(fileURL(u"link/inner"_qs)->URLByReallyStandardizingPath()->path()), text(real_ + u"/target/inner"_qs));
+  EXPECT_EQ(text(fileURL(u"link/gone/../other"_qs)->URLByReallyStandardizingPath()->path()),
+            text(real_ + u"/target/other"_qs));
   QString suffix;
   EXPECT_TRUE(fileURL(u"link/inner/x"_qs)->hasURLPrefixReturningSuffix(fileURL(u"target"_qs, true), &suffix));
   EXPECT_EQ(text(suffix), "inner/x");
@@ -315,9 +317,10 @@ TEST_F(NSURLHBExtensionsFiles, FileSystemNodes) {
   ASSERT_TRUE(node);
   EXPECT_TRUE(NS::isEqual(Id(node), Id(fileURL(u"g"_qs)->fileSystemNodeReturningError(nullptr))));
   Ref<NSError> error;
-  EXPECT_FALSE(url("http://h/f")->fileSystemNodeReturningError(&error));
+  EXPECT_FALSE(url("http://ann:s3cret@h/f")->fileSystemNodeReturningError(&error));
   EXPECT_EQ(error->domain(), HBErrorDomain);
   EXPECT_EQ(error->code(), 41);
+  EXPECT_EQ(error->localizedDescription(), u"Not a file URL: http://h/f"_qs);  // no credentials in texts
   EXPECT_FALSE(fileURL(u"missing"_qs)->fileSystemNodeReturningError(&error));
   EXPECT_EQ(error->domain(), NSPOSIXErrorDomain);
   EXPECT_EQ(error->code(), ENOENT);
