@@ -217,11 +217,23 @@ bool NSURL::isContainedInHomeDirectory() const {
   return home && hasURLPrefix(home);
 }
 
+bool NSURL::isInApplicationContainer() const {
+  // Without a sandbox the library's parent is the home folder itself.
+  const Ref<NSURL> library = unsandboxedLibraryFolder();
+  return library && hasURLPrefix(library->URLByDeletingLastPathComponent());
+}
+
+bool NSURL::isInUserLibrary() const {
+  const Ref<NSURL> library = unsandboxedLibraryFolder();
+  return library && hasURLPrefix(library);
+}
+
+bool NSURL::isInLocalLibrary() const { return hasURLPrefix(fileURLWithPathIsDirectory(u"/Library"_qs, true)); }
+
+bool NSURL::isInLocalCache() const { return hasURLPrefix(fileURLWithPathIsDirectory(u"/Library/Caches"_qs, true)); }
+
 bool NSURL::canBeReturnedToUser() const {
-  if (isInTemporaryFolder() || isInTrash()) return false;
-  const Ref<NSURL> userLibrary = unsandboxedLibraryFolder();
-  if (userLibrary && hasURLPrefix(userLibrary)) return false;
-  return !hasURLPrefix(fileURLWithPathIsDirectory(u"/Library"_qs, true));
+  return !isInTemporaryFolder() && !isInTrash() && !isInUserLibrary() && !isInLocalLibrary();
 }
 
 // MARK: Display names

@@ -396,6 +396,15 @@ TEST(NSURLHBExtensions, Locations) {
   EXPECT_TRUE(home->hasDirectoryPath());
   EXPECT_TRUE(home->URLByAppendingPathComponent(u"Documents/x"_qs)->isContainedInHomeDirectory());
   EXPECT_FALSE(url("file:///nowhere/x")->isContainedInHomeDirectory());
+  const Ref<NSURL> inLibrary = NSURL::unsandboxedLibraryFolder()->URLByAppendingPathComponent(u"Prefs/x"_qs);
+  EXPECT_TRUE(inLibrary->isInUserLibrary());
+  EXPECT_TRUE(inLibrary->isInApplicationContainer());
+  EXPECT_FALSE(inLibrary->canBeReturnedToUser());
+  EXPECT_TRUE(url("file:///Library/Caches/x")->isInLocalCache());
+  EXPECT_TRUE(url("file:///Library/Caches/x")->isInLocalLibrary());
+  EXPECT_FALSE(url("file:///Librarian/x")->isInLocalLibrary());  // "/Library/" is the prefix
+  EXPECT_FALSE(url("file:///Library/x")->canBeReturnedToUser());
+  EXPECT_TRUE(url("file:///srv/x")->canBeReturnedToUser());
   EXPECT_TRUE(url("file:///vol/.Trash-1000/files/x")->isInTrash());
   EXPECT_FALSE(url("file:///vol/files/x")->isInTrash());
   const Ref<NSURL> inDrive = NSURL::iCloudDriveURL()->URLByAppendingPathComponent(u"Doc.txt"_qs);

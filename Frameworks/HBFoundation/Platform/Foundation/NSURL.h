@@ -205,6 +205,12 @@ public:
   static Ref<NSURL> realHomeDirectory();  // from the user database, not $HOME
   static Ref<NSURL> unsandboxedLibraryFolder();
   bool isContainedInHomeDirectory() const;
+  // Library folders as an unsandboxed process sees them: the user's "~/Library" (whose parent,
+  // the home, is the application container), the local "/Library" and "/Library/Caches".
+  bool isInApplicationContainer() const;
+  bool isInUserLibrary() const;
+  bool isInLocalLibrary() const;
+  bool isInLocalCache() const;
   bool canBeReturnedToUser() const;
   QString localizedFileName() const;
   QString documentDisplayName() const;
