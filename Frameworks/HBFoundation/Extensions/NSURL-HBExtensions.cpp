@@ -94,15 +94,15 @@ Ref<NSURL> NSURL::URLWithSchemeUserPasswordHostPortPathQuery(const QString& sche
 
 namespace {
 
-// The receiver's parts, rebuilt with some left out; a file URL's original carried over when asked.
+// Which of the receiver's parts a rebuilt URL keeps.
 struct Rebuild {
   bool user = true, password = true, path = true, query = true, port = true;
 };
 
-}  // namespace
-
-static Ref<NSURL> rebuilt(NSURL* url, Rebuild keep, bool carryOriginal, const QString& user = QString(),
-                          const QString& password = QString(), bool replaceCredentials = false) {
+// The receiver's parts again, some left out or the credentials replaced; a file URL's
+// original URL carried over when asked.
+Ref<NSURL> rebuilt(NSURL* url, Rebuild keep, bool carryOriginal, const QString& user = QString(),
+                   const QString& password = QString(), bool replaceCredentials = false) {
   const QString path = url->path();
   const Ref<NSURL> result = NSURL::URLWithString(textFromParts(
       url->scheme(), replaceCredentials ? user : (keep.user ? url->user() : QString()),
@@ -112,6 +112,8 @@ static Ref<NSURL> rebuilt(NSURL* url, Rebuild keep, bool carryOriginal, const QS
   if (result && carryOriginal && url->isFileURL()) result->setHb_originalURL(url->hb_originalURL());
   return result;
 }
+
+}  // namespace
 
 QString NSURL::passwordWithoutEscapes() const { return NS::stringByRemovingPercentEncoding(password()); }
 

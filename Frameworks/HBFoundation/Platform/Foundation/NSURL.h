@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 
