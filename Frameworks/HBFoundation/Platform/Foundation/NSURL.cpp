@@ -5,7 +5,6 @@
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
-#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
@@ -259,7 +258,8 @@ Ref<NSURL> NSURL::URLByAppendingPathComponentIsDirectory(const QString& componen
 
 Ref<NSURL> NSURL::URLByDeletingLastPathComponent() const {
   const QString& path = parts_.path;
-  if (path.isEmpty()) return withRelativePath(u"../"_qs);
+  // After an authority a path must start with "/" ("http://h../" would name host "h..").
+  if (path.isEmpty()) return withRelativePath(parts_.hasAuthority ? u"/../"_qs : u"../"_qs);
   if (path == u"/") return withRelativePath(u"/../"_qs);
   const QString trimmed = path.endsWith(u'/') ? path.chopped(1) : path;
   const qsizetype slash = trimmed.lastIndexOf(u'/');

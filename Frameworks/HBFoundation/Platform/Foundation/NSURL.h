@@ -3,19 +3,21 @@
 
 #include "HBFoundation/Platform/Foundation/NSURL-Internal.h"
 #include "HBFoundation/Platform/Runtime/HBDefines.h"
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 
+class HBUserCredentials;
 class NSArray;
 class NSDictionary;
 class NSError;
+class NSIndexPath;
 class NSNumber;
 
 // Resource keys that getResourceValueForKeyError reads from the file system.
@@ -124,6 +126,102 @@ public:
   // The text; "text -- base description" for a URL with a base.
   QString description() const override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSURL*>(this)); }
+
+  // MARK: NSURL(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSURL-HBExtensions*.cpp.
+
+  // Building: "scheme://", user and password escaped for their parts then "@", the host
+  // (IPv6 in brackets) escaped, ":port" (only with a host), "/" and the escaped path, "?" and
+  // the query as given. nil when the text is refused. The rebuilding operations take the
+  // receiver's parts (path without its trailing slash); those marked "keeps original" give a
+  // file URL's result the receiver's original URL.
+  static Ref<NSURL> URLWithSchemeUserPasswordHostPortPathQuery(const QString& scheme, const QString& user,
+                                                               const QString& password, const QString& host,
+                                                               const Ref<NSNumber>& port, const QString& path,
+                                                               const QString& query);
+  QString passwordWithoutEscapes() const;
+  Ref<NSURL> URLWithoutCredentials();           // keeps original
+  Ref<NSURL> URLWithoutCredentialsAndQuery();   // keeps original
+  Ref<NSURL> URLWithoutQuery();                 // keeps original
+  Ref<NSURL> URLWithoutPath() const;
+  Ref<NSURL> URLWithUsernamePassword(const QString& username, const QString& password);  // keeps original
+  Ref<NSURL> URLWithPath(const QString& path) const;
+  Ref<NSURL> URLWithoutPort();                  // keeps original
+  Ref<NSURL> URLByAppendingString(const QString& string) const;  // to the absolute string
+  Ref<NSURL> URLByAppendingStringToPath(const QString& string) const;
+  Ref<NSURL> URLByAppendingResourceForkSpecifier() const;
+  Ref<HBUserCredentials> credentials() const;
+  bool hasTrailingSlash() const;
+  Ref<NSURL> URLByAppendingTrailingSlash() const;
+  Ref<NSURL> URLByDeletingTrailingSlash() const;
+  Ref<NSURL> URLByLowercasingPath() const;
+  // Symbolic links of the existing part of the path resolved, the missing tail kept.
+  Ref<NSURL> URLByReallyStandardizingPath() const;
+  QString pathWithoutStrippingTrailingSlash() const;  // the resolved path, every escape removed
+  QString lastPathComponentWithoutExtension() const;  // nil when there is no component
+
+  // Comparing and relating.
+  bool targetsSameResourceAsURL(const Ref<NSURL>& other) const;
+  // false and *error when either volume cannot be read; else true and *isOnSameVolume.
+  bool getIsOnSameVolumeAsURLError(bool* isOnSameVolume, const Ref<NSURL>& url, Ref<NSError>* error) const;
+  bool isHostEqualToHost(const QString& host) const;  // a missing host counts as "localhost"
+  Ref<NSURL> relativeURLToURL(const Ref<NSURL>& other);  // other itself unless host, scheme, port agree
+  NSComparisonResult compare(const Id& other) override;  // by absolute strings; other an NSURL
+  bool hasURLPrefix(const Ref<NSURL>& prefix) const;
+  // A plain text prefix test of the standardised paths ("/a/b" is a prefix of "/a/bc"); the
+  // suffix loses one leading "/".
+  bool hasURLPrefixReturningSuffix(const Ref<NSURL>& prefix, QString* suffix) const;
+
+  // Host names (Punycode, RFC 3492, on UTF-16 units) and queries.
+  static QString IDNEncodedHostname(const QString& host);
+  static QString IDNDecodedHostname(const QString& host);
+  static QString _punycodeEncode(const QString& label);  // "xn--…"; the label itself when ASCII or too long
+  static QString _punycodeDecode(const QString& label);  // the label itself unless a valid "xn--" label
+  // Keys and values without escapes; NSNull for a part without exactly one "=".
+  Ref<NSDictionary> queryParameters() const;
+
+  // Files and locations.
+  Ref<NSNumber> fileSystemNode() const;  // the inode; nil (logged) when it cannot be read
+  Ref<NSNumber> fileSystemNodeReturningError(Ref<NSError>* error) const;
+  Ref<NSURL> hb_originalURL();  // the receiver when none was set
+  void setHb_originalURL(const Ref<NSURL>& url);
+  void accessSecurityScopedResourceUsingBlock(HB::FunctionRef<void(const Ref<NSURL>&, bool)> block);
+  bool isFileWritable() const;
+  // The folder of the name in the temporary directory, created. An existing item is removed
+  // first only with replaceExisting; a name holding "/" or ".." is refused (HBErrorDomain 41).
+  static Ref<NSURL> directoryURLInTemporaryDirectoryUsingNameReplaceExistingError(const QString& name,
+                                                                                 bool replaceExisting,
+                                                                                 Ref<NSError>* error);
+  static Ref<NSURL> directoryURLUniqueInTemporaryDirectoryWithError(Ref<NSError>* error);
+  bool isInTemporaryFolder() const;
+  bool isAccessibleFromSandbox() const;
+  bool isAccessibleFromSandboxIfRequested();
+  bool isInTrash() const;
+  Id nonCriticalResourceValueForKey(const QString& key) const;  // nil (logged) on failure
+  static Ref<NSURL> iCloudDriveURL();
+  bool isIniCloudDrive() const;
+  bool isInDropbox() const;
+  static Ref<NSURL> realHomeDirectory();  // from the user database, not $HOME
+  static Ref<NSURL> unsandboxedLibraryFolder();
+  bool isContainedInHomeDirectory() const;
+  // Library folders as an unsandboxed process sees them: the user's "~/Library" (whose parent,
+  // the home, is the application container), the local "/Library" and "/Library/Caches".
+  bool isInApplicationContainer() const;
+  bool isInUserLibrary() const;
+  bool isInLocalLibrary() const;
+  bool isInLocalCache() const;
+  bool canBeReturnedToUser() const;
+  QString localizedFileName() const;
+  QString documentDisplayName() const;
+  Ref<NSArray> displayablePathComponents() const;
+  Ref<NSArray> fileURLPathComponentsRespectingHomeDirectory() const;
+
+  // MARK: NSURL(NSURLPathUtilitiesDebug)
+  // Defined in HBFoundation/Extensions/NSURL-NSURLPathUtilitiesDebug.cpp.
+  Ref<NSArray> describeDirectoryContents() const;
+  Ref<NSArray> describeDirectoryContentsOfParent() const;
+  Ref<NSArray> describeDirectoryContentsRecursive() const;
+  Ref<NSArray> describeDirectoryContentsRecursiveAtIndexPath(const Ref<NSIndexPath>& indexPath) const;
 
 protected:
   NSURL() = default;

@@ -82,6 +82,16 @@ public:
   QString description() const override;  // "<NSURLComponents> {scheme = …, …}"
   Id copyWithZone(void*) const override;
 
+  // MARK: NSURLComponents(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSURLComponents-HBExtensions.cpp. Names and values
+  // added here have "&", "=" and "+" escaped, so NSURL::queryParameters reads them back.
+  static Ref<NSURLComponents> componentsWithURL(const Ref<NSURL>& url);  // not resolved
+  static Ref<NSURLComponents> componentsWithSchemeHostPath(const QString& scheme, const QString& host,
+                                                           const QString& path);
+  void addQueryValueForName(const QString& value, const QString& name);  // a nil value: the name alone
+  void addQueryValues(const Ref<NSDictionary>& values);  // descriptions of keys and values
+  void removeQueryValueForName(const QString& name);
+
 protected:
   NSURLComponents() = default;
 

@@ -212,6 +212,7 @@ TEST(NSURL, DerivedURLs) {
       {"http://h/a/b/", DeleteLast, nullptr, "http://h/a/"},
       {"http://h/", DeleteLast, nullptr, "http://h/../"},
       {"a", DeleteLast, nullptr, "./"},
+      {"http://h", DeleteLast, nullptr, "http://h/../"},
       {"a/..", DeleteLast, nullptr, "a/../../"},
       {"http://h/a/b", AppendExtension, "txt", "http://h/a/b.txt"},
       {"file:///a/b/", AppendExtension, "d", "file:///a/b.d/"},
