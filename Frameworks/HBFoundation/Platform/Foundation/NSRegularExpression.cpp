@@ -5,6 +5,7 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSTextCheckingResult.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
@@ -33,16 +34,6 @@ uint32_t icuFlags(NSRegularExpressionOptions options) {
   if (options & NSRegularExpressionUseUnixLineSeparators) flags |= UREGEX_UNIX_LINES;
   if (options & NSRegularExpressionUseUnicodeWordBoundaries) flags |= UREGEX_UWORD;
   return flags;
-}
-
-void checkRange(const QString& string, NSRange range) {
-  const auto size = uint64_t(string.size());
-  if (range.location > size || range.length > size - range.location) {
-    NSException::raise(NSRangeException, QStringLiteral("range {%1, %2} beyond the length %3")
-                                             .arg(range.location)
-                                             .arg(range.length)
-                                             .arg(size));
-  }
 }
 
 }  // namespace
@@ -107,7 +98,7 @@ uint64_t NSRegularExpression::numberOfCaptureGroups() const {
 void NSRegularExpression::enumerateMatchesInStringOptionsRangeUsingBlock(
     const QString& string, NSMatchingOptions options, NSRange range,
     HB::FunctionRef<void(const Ref<NSTextCheckingResult>&, NSMatchingFlags, bool*)> block) const {
-  checkRange(string, range);
+  NS::checkStringRange(string, range);
   const icu::UnicodeString input = unicode(string);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(input, status));

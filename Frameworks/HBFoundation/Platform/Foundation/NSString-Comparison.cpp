@@ -29,16 +29,6 @@ icu::UnicodeString unicode(QStringView s) {
 
 NSComparisonResult order(int value) { return NSComparisonResult((value > 0) - (value < 0)); }
 
-void checkRange(const QString& string, NSRange range) {
-  const auto size = uint64_t(string.size());
-  if (range.location > size || range.length > size - range.location) {
-    NSException::raise(NSRangeException, QStringLiteral("range {%1, %2} beyond the length %3")
-                                             .arg(range.location)
-                                             .arg(range.length)
-                                             .arg(size));
-  }
-}
-
 bool isMark(char32_t u) {
   const auto category = QChar::category(u);
   return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
@@ -236,6 +226,17 @@ NSRange regularExpressionSearch(const QString& string, const QString& pattern, N
 
 namespace NS {
 
+void checkStringRange(const QString& string, NSRange range) {
+  const auto size = uint64_t(string.size());
+  if (range.location > size || range.length > size - range.location) {
+    NSException::raise(NSRangeException, QStringLiteral("range {%1, %2} beyond the length %3")
+                                             .arg(range.location)
+                                             .arg(range.length)
+                                             .arg(size));
+  }
+}
+
+
 QString defaultLocaleIdentifier() { return QString::fromLatin1(icu::Locale::getDefault().getName()); }
 
 QString stringByFoldingWithOptionsLocale(const QString& string, NSStringCompareOptions options, const QString&) {
@@ -245,7 +246,7 @@ QString stringByFoldingWithOptionsLocale(const QString& string, NSStringCompareO
 
 NSComparisonResult compareOptionsRangeLocale(const QString& string, const QString& other, NSStringCompareOptions options,
                                              NSRange range, const QString& localeIdentifier) {
-  checkRange(string, range);
+  checkStringRange(string, range);
   const QStringView receiver = QStringView(string).mid(qsizetype(range.location), qsizetype(range.length));
   NSComparisonResult result = NSOrderedSame;
   if (!localeIdentifier.isNull()) {
@@ -307,7 +308,7 @@ NSComparisonResult localizedStandardCompare(const QString& string, const QString
 
 NSRange rangeOfStringOptionsRange(const QString& string, const QString& search, NSStringCompareOptions options,
                                   NSRange range) {
-  checkRange(string, range);
+  checkStringRange(string, range);
   if (search.isEmpty()) return kNotFound;
   if (options & NSRegularExpressionSearch) return regularExpressionSearch(string, search, options, range);
   const auto location = qsizetype(range.location), length = qsizetype(range.length);

@@ -25,6 +25,9 @@ HB_OPTIONS_OPERATORS(NSStringCompareOptions)
 
 namespace NS {
 
+// Raises NSRangeException unless the range lies within the string's UTF-16 units.
+void checkStringRange(const QString& string, NSRange range);
+
 // Locales are given by ICU/POSIX identifier ("de_DE", "en"); a null identifier means no
 // locale. Without a locale, comparison orders by UTF-16 units of the folded texts (so "B"
 // sorts before "a" unless case is ignored), with digit runs by value under NSNumericSearch.
