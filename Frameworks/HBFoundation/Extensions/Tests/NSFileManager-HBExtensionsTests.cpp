@@ -698,3 +698,54 @@ TEST_F(NSFileManagerHBExtensionsTest, FileURLsReachTheSameOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NSFileManagerHBExtensionsTest, MetadataQueriesWalkTheirScopesAndReadTheQueryLanguage) {
+  makeFolder(u"a/b"_qs);
+  write(u"a/Notes.TXT"_qs, "hello");
+  write(u"a/b/plan.txt"_qs, QByteArray(200, 'x'));
+  write(u"a/b/plan.csv"_qs, "1,2");
+  const Ref<NSArray> scopes = NSArray::arrayWithObject(NSString::stringWithString(path(u"a"_qs)));
+  const auto names = [&](const QString& query) {
+    const Ref<NSArray> found = manager_->filesWithQueryStringInDirectories(query, scopes);
+    QStringList list;
+    for (uint64_t i = 0; i < found->count(); ++i) list += QFileInfo(NS::description(found->objectAtIndex(i))).fileName();
+    list.sort();
+    return list.join(u',');
+  };
+  struct Row {
+    const char* name;
+    QString query;
+    QString found;
+  };
+  const Row rows[] = {
+      {"exact name", uR"(kMDItemFSName == "plan.csv")"_qs, u"plan.csv"_qs},
+      {"wildcard, case folded", uR"(kMDItemFSName == "*.txt"c)"_qs, u"Notes.TXT,plan.txt"_qs},
+      {"wildcard keeps case without c", uR"(kMDItemFSName == "*.txt")"_qs, u"plan.txt"_qs},
+      {"size and name", uR"(kMDItemFSName == "plan*" && kMDItemFSSize > 100)"_qs, u"plan.txt"_qs},
+      {"quote inside the literal", uR"(kMDItemFSName == "a\"b")"_qs, u""_qs},
+      {"wildcard under != has no reading", uR"(kMDItemFSName != "*.txt")"_qs, u""_qs},
+      {"unreadable text", u"kMDItemFSName ==="_qs, u""_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(names(row.query), row.found);
+  }
+  EXPECT_EQ(manager_->filesWithQueryStringInDirectories(QString(), scopes)->count(), 0u);
+  EXPECT_EQ(manager_->filesWithQueryStringInDirectories(uR"(kMDItemFSName == "x")"_qs, nullptr)->count(), 0u);
+}
+
+TEST_F(NSFileManagerHBExtensionsTest, LastUsedDateIsTheAccessTime) {
+  write(u"used.txt"_qs, "x");
+  const struct timespec times[2] = {{1000000000, 0}, {UTIME_OMIT, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(u"used.txt"_qs)).constData(), times, 0), 0);
+  const Ref<NSDate> date = NSFileManager::lastUsedDateForItemAtURL(NSURL::fileURLWithPath(path(u"used.txt"_qs)));
+  ASSERT_TRUE(date);
+  EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), 1000000000.0);
+  EXPECT_FALSE(NSFileManager::lastUsedDateForItemAtURL(NSURL::fileURLWithPath(path(u"missing"_qs))));
+  EXPECT_FALSE(NSFileManager::lastUsedDateForItemAtURL(NSURL::URLWithString(u"https://example.com/x"_qs)));
+  EXPECT_FALSE(NSFileManager::lastUsedDateForItemAtURL(nullptr));
+}
+
+}  // namespace

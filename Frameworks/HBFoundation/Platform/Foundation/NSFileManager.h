@@ -217,6 +217,16 @@ public:
   // no search index); empty for nil arguments or an unlistable folder.
   Ref<NSArray> filesWithNameInDirectory(const QString& name, const QString& folder);
   Ref<NSArray> filesWithPrefixInDirectory(const QString& prefix, const QString& folder);  // names; nil when unlistable
+  // Paths of the items below the search scopes (folder paths or file URLs) that match the
+  // metadata query text ("kMDItemFSName == \"*.txt\"c && kMDItemFSSize > 100"). Linux has no
+  // search index, so each scope is walked and the query runs as a predicate over the item's
+  // attributes: kMDItemFSName, kMDItemDisplayName, kMDItemPath, kMDItemContentType,
+  // kMDItemFSSize, kMDItemFSContentChangeDate, kMDItemFSCreationDate, kMDItemLastUsedDate.
+  // Empty when an argument is nil or the query text cannot be read.
+  Ref<NSArray> filesWithQueryStringInDirectories(const QString& query, const Ref<NSArray>& scopes);
+  // When the item was last used: its access time (Linux keeps no separate last-used date);
+  // nil for a missing item or a URL that is not a file URL.
+  static Ref<NSDate> lastUsedDateForItemAtURL(const Ref<NSURL>& url);
   Ref<NSArray> filesWithSuffixInDirectory(const QString& suffix, const QString& folder);  // names; nil when unlistable
   // Paths folder/entry of the entries whose file type conforms to one of the identifiers
   // (all when the list is nil or empty); nil when the folder cannot be listed.
