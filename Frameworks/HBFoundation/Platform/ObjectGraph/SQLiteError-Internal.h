@@ -2,6 +2,7 @@
 // from SQLite and system failures.
 #pragma once
 
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/Runtime/HBDefines.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
@@ -14,14 +15,12 @@ class NSError;
 
 namespace objectgraph {
 
-// NSCocoaErrorDomain codes of the persistence layer, the platform's values. The public
-// constants of the framework carry the same numbers; these serve the SQLite plumbing, which
-// needs no model.
+// The NSCocoaErrorDomain codes the SQLite plumbing reports, by what they mean to it.
 enum : int64_t {
-  kIncompatibleSchemaErrorCode = 134020,  // the file's tables do not fit
-  kSaveErrorCode = 134030,                // a write (save, metadata write) failed
-  kOperationErrorCode = 134070,
-  kOpenErrorCode = 134080,  // the file cannot be opened as a store
+  kIncompatibleSchemaErrorCode = NSPersistentStoreIncompatibleSchemaError,  // the file's tables do not fit
+  kSaveErrorCode = NSPersistentStoreSaveError,  // a write (save, metadata write) failed
+  kOperationErrorCode = NSPersistentStoreOperationError,
+  kOpenErrorCode = NSPersistentStoreOpenError,  // the file cannot be opened as a store
 };
 
 // User-info key holding SQLite's extended result code as a number, and the domain of the
