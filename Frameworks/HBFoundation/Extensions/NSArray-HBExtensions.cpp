@@ -9,6 +9,7 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSSortDescriptor.h"
@@ -62,14 +63,6 @@ QString shortDescriptionOf(const Id& object) {
 }
 
 bool isEqualFuzzy(const Id& a, const Id& b) { return a ? a->isEqualFuzzy(b) : !b; }
-
-Id deepMutableCopyOf(const Id& element) {
-  if (auto* array = dynamic_cast<const NSArray*>(element.get())) return array->deepMutableCopy();
-  if (element->respondsToSelector(HB_SEL("deepMutableCopy"))) return element->perform<Id>(HB_SEL("deepMutableCopy"));
-  if (dynamic_cast<const NSMutableCopying*>(element.get())) return element->mutableCopy();
-  if (dynamic_cast<const NSCopying*>(element.get())) return element->copy();
-  return element;
-}
 
 // MARK: Comparing by descriptors
 
@@ -140,6 +133,15 @@ NSComparisonResult compareDescriptorValues(const Id& first, const Id& second, bo
 }  // namespace
 
 namespace HB::detail {
+
+Id deepMutableCopyOf(const Id& element) {
+  if (auto* array = dynamic_cast<const NSArray*>(element.get())) return array->deepMutableCopy();
+  if (auto* dictionary = dynamic_cast<const NSDictionary*>(element.get())) return dictionary->deepMutableCopy();
+  if (element->respondsToSelector(HB_SEL("deepMutableCopy"))) return element->perform<Id>(HB_SEL("deepMutableCopy"));
+  if (dynamic_cast<const NSMutableCopying*>(element.get())) return element->mutableCopy();
+  if (dynamic_cast<const NSCopying*>(element.get())) return element->copy();
+  return element;
+}
 
 std::vector<Id> sortedByDescriptors(std::vector<Id> objects, const Ref<NSArray>& descriptors, const Id& locale,
                                     NSArray::Mapping mapping) {
@@ -451,7 +453,7 @@ Ref<NSArray> NSArray::arrayByRemovingLastObject() const {
 
 Ref<NSMutableArray> NSArray::deepMutableCopy() const {
   Ref<NSMutableArray> result = NSMutableArray::arrayWithCapacity(count());
-  for (const Id& element : *this) result->addObject(deepMutableCopyOf(element));
+  for (const Id& element : *this) result->addObject(HB::detail::deepMutableCopyOf(element));
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
@@ -17,6 +18,8 @@
 
 #include <dlfcn.h>
 
+#include <set>
+#include <string>
 #include <unordered_map>
 
 HB_IMPLEMENT_CLASS(NSBundle, NSObject) {}
@@ -147,6 +150,43 @@ Ref<NSBundle> NSBundle::bundleForClass(const NSClass* cls) {
     if (Ref<NSBundle> bundle = bundleWithIdentifier(QString::fromUtf8(identifier))) return bundle;
   }
   return mainBundle();
+}
+
+Ref<NSArray> NSBundle::allFrameworks() {
+  std::set<std::string> identifiers;
+  for (const NSClass* cls : NSCopyClassList()) {
+    if (cls->bundleIdentifier() && *cls->bundleIdentifier()) identifiers.insert(cls->bundleIdentifier());
+  }
+  const Ref<NSBundle> main = mainBundle();
+  std::vector<Id> frameworks;
+  for (const std::string& identifier : identifiers) {
+    const Ref<NSBundle> bundle = bundleWithIdentifier(QString::fromStdString(identifier));
+    if (bundle && bundle != main) frameworks.push_back(bundle);
+  }
+  return NSArray::arrayWithVector(std::move(frameworks));
+}
+
+Ref<NSArray> NSBundle::allBundles() {
+  const Ref<NSArray> frameworks = allFrameworks();
+  const Ref<NSBundle> main = mainBundle();
+  std::vector<Id> bundles = {main};
+  std::vector<Ref<NSBundle>> made;
+  {
+    BundleRegistry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    for (const auto& [path, bundle] : shared.byPath) made.push_back(bundle);
+  }
+  for (const Ref<NSBundle>& bundle : made) {
+    if (bundle != main && !frameworks->containsObject(bundle)) bundles.push_back(bundle);
+  }
+  return NSArray::arrayWithVector(std::move(bundles));
+}
+
+bool NSBundle::load() {
+  if (!loaded_.exchange(true)) {
+    NSNotificationCenter::defaultCenter()->postNotificationNameObject(NSBundleDidLoadNotification, this);
+  }
+  return true;
 }
 
 // MARK: Info and localisations

@@ -1,19 +1,26 @@
 // NSBundle: a deliverable's resource folder: Info.plist, resources, localisations, string tables.
 #pragma once
 
+#include "HBFoundation/Platform/Runtime/HBDefines.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
 
 class HBLocalizer;
+class HBSerialDispatchQueue;
 class NSArray;
 class NSClass;
 class NSDictionary;
 class NSMutableDictionary;
+class NSSet;
+
+// Posted by load() the first time, with the bundle as object.
+HB_STRING_CONSTANT(NSBundleDidLoadNotification, "NSBundleDidLoadNotification");
 
 // A bundle is a folder holding "Resources/" (bundlePath "…/HBFoundation", resourcePath
 // "…/HBFoundation/Resources"), with "Info.plist" and "<lang>.lproj" folders inside Resources.
@@ -39,6 +46,16 @@ public:
   // The bundle of the class's deliverable (HB_BUNDLE_IDENTIFIER at HB_IMPLEMENT_CLASS), else
   // the main bundle, as on the platform.
   static Ref<NSBundle> bundleForClass(const NSClass* cls);
+  // Frameworks are the bundles of the deliverables whose classes are in the process (found by
+  // the identifiers the classes carry); the main bundle is none. allBundles: the main bundle,
+  // then every other bundle made so far that is not a framework.
+  static Ref<NSArray> allBundles();
+  static Ref<NSArray> allFrameworks();
+
+  // There is no code to load: the first call posts NSBundleDidLoadNotification with the
+  // bundle as object (no user info), later calls nothing. Always true.
+  bool load();
+  bool isLoaded() const { return loaded_.load(); }
 
   // The localisations to use, best first, for the preferences (language identifiers such
   // as "de-CH", "en_US"): the first preference with an exact match, else one matching
@@ -81,6 +98,10 @@ public:
   // MARK: NSBundle(HBExtensions)
   // Defined in Extensions/NSBundle-HBExtensions.cpp.
 
+  // The serial queue "NSBundle", made once, on which the bundles' localizer caches and the
+  // set of non-system bundles are read and written.
+  static Ref<HBSerialDispatchQueue> dispatchQueue();
+
   // The bundle's localizer for exactly this list of languages, made once and kept with the
   // bundle; "NonLocalized" first gives a localizer without tables. Asserts that the bundle
   // has localisations otherwise.
@@ -91,6 +112,30 @@ public:
   // Names without extension of the ".strings" resources of the localisation; nil for
   // "NonLocalized".
   Ref<NSArray> availableStringTablesForLanguage(const QString& language);
+  // Lookups in localizerForLanguage(language) and in localizer(); localizedString uses the
+  // key as its own default.
+  QString localizedStringForKeyValueLanguage(const QString& key, const QString& value, const QString& language);
+  QString localizedStringForKeyValue(const QString& key, const QString& value);
+  QString localizedString(const QString& key);
+  // One bundle: its localizer; several: a composite of theirs in the bundles' order; none:
+  // nil. Identifiers that name no bundle are left out.
+  static Ref<HBLocalizer> combinedLocalizerForBundlesLanguages(const Ref<NSArray>& bundles,
+                                                               const Ref<NSArray>& languages);
+  static Ref<HBLocalizer> combinedLocalizerForBundleIdentifiersLanguages(const Ref<NSArray>& identifiers,
+                                                                         const Ref<NSArray>& languages);
+  static Ref<HBLocalizer> combinedLocalizerForBundleIdentifiers(const Ref<NSArray>& identifiers);
+  // Paths relative to the resource folder: every entry except the ".lproj" folders, and
+  // "<language>.lproj/<entry>" for every entry of the language's folder.
+  Ref<NSSet> allResourcesForLocalization(const QString& localization);
+
+  // A bundle of the operating system: its path begins with "/System/Library" or "/usr/lib",
+  // or contains "DebugHierarchyFoundation.framework".
+  bool isSystemBundle() const;
+  // allBundles and allFrameworks without the system bundles, computed on first request and
+  // then kept up to date by the bundles that load; immutable.
+  static Ref<NSSet> nonSystemBundles();
+  // Drops the kept set (asynchronously on the bundle queue); the next request computes it again.
+  static void flushNonSystemBundles();
 
 protected:
   // Out of line: the fields hold forward-declared classes.
@@ -105,6 +150,7 @@ private:
   QString resourcePath_;
   Ref<NSDictionary> infoDictionary_;
   Ref<NSArray> localizations_;
+  std::atomic<bool> loaded_{false};
   // String tables read by localizedStringForKeyValueTable, by (localisation, table).
   mutable std::mutex tablesMutex_;
   mutable std::map<std::pair<QString, QString>, Ref<NSDictionary>> tables_;

@@ -130,12 +130,6 @@ bool NSDictionary::isEqualToDictionary(const Ref<NSDictionary>& other) const {
   return equal;
 }
 
-Ref<NSDictionary> NSDictionary::dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const {
-  Ref<NSMutableDictionary> merged = NSMutableDictionary::dictionaryWithDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(this)));
-  merged->addEntriesFromDictionary(other);
-  return merged->copy().as<NSDictionary>();
-}
-
 bool NSDictionary::isEqual(const NSObject* other) const {
   auto* d = dynamic_cast<const NSDictionary*>(other);
   return d && isEqualToDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(d)));

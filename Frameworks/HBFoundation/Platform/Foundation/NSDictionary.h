@@ -17,6 +17,7 @@ class NSXMLElement;
 
 class NSArray;
 class NSMutableArray;
+class NSMutableDictionary;
 
 namespace HB::detail {
 // isEqual/hash on keys, with heterogeneous lookup by QString (hashed as NSString hashes).
@@ -55,7 +56,6 @@ public:
   Ref<NSArray> allValues() const;
   Ref<NSArray> allKeysForObject(const Id& object) const;
   bool isEqualToDictionary(const Ref<NSDictionary>& other) const;
-  Ref<NSDictionary> dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const;
   // The keys, as the platform's fast enumeration of a dictionary.
   uint64_t countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
                                                    uint64_t length) const override;
@@ -77,6 +77,64 @@ public:
   bool any(HB::FunctionRef<bool(const Id&)> test) const;  // false when empty
   Id match(HB::FunctionRef<bool(const Id&)> test) const;  // a passing value, or nil
   Ref<NSMutableArray> select(HB::FunctionRef<bool(const Id&)> test) const;  // the passing values
+
+  // Defined in HBFoundation/Extensions/NSDictionary-HBExtensions.cpp. Operations that say
+  // "the receiver" answer this very object when nothing changes; the others answer new
+  // mutable dictionaries, made at the first entry that goes in. Blocks run before the call
+  // returns.
+
+  // The block may replace the key, the value or both. A value replaced by nil makes no entry
+  // and removes one an earlier entry put under the same key; of two keys that end up equal
+  // the later entry stays. A key replaced by nil raises.
+  using EntryMapping = HB::FunctionRef<void(Id& key, Id& value)>;
+  Ref<NSMutableDictionary> map(EntryMapping mapping) const;
+  // Mutable copies at every level: nested dictionaries and arrays deep-copied, other values
+  // by mutableCopy, else copy, else kept.
+  Ref<NSMutableDictionary> deepMutableCopy() const;
+  // The receiver's value for the key path, else (nil) the fallback's, when one is given.
+  Id valueForKeyPathFallBackDictionary(const QString& keyPath, const Ref<NSDictionary>& fallback);
+  // "" for an empty dictionary, else "?" + formStringWithEncoding.
+  QString queryStringWithEncoding(uint64_t encoding) const;
+  // key=value pairs joined by "&", both URL-escaped in the encoding (NSStringEncoding
+  // numbers: 1 ASCII, 4 UTF-8, 5 Latin-1; another raises), "+" escaped too. Keys must be
+  // strings; values give their description.
+  QString formStringWithEncoding(uint64_t encoding) const;
+  // key, separator, value, data separator, per entry; an array value gives one item per
+  // element. The data separator also ends the text. Keys, values and elements are strings.
+  QString stringWithKeyValueSeparatorDataSeparator(const QString& keyValueSeparator,
+                                                   const QString& dataSeparator) const;
+  Ref<NSDictionary> nilIfEmpty() const;
+  // Without the entries whose value is NSNull (nested collections are not visited).
+  Ref<NSDictionary> dictionaryByRemovingNull() const;
+  // The entries of those keys (any enumerable: an array, a set or one key) that are
+  // present; nil when none is.
+  Ref<NSMutableDictionary> dictionaryByFilteringKeys(const Id& keys) const;
+  // The entries the block (key, value) accepts; nil when none is.
+  Ref<NSMutableDictionary> reducedDictionary(HB::FunctionRef<bool(const Id& key, const Id& value)> test) const;
+  // Same count and, for every key, the other has a value for it that passes the test
+  // (receiver's value, other's value); stops at the first failure. A nil other is not similar.
+  bool isSimilarToDictionaryUsingPredicate(const Ref<NSDictionary>& other,
+                                           HB::FunctionRef<bool(const Id&, const Id&)> test) const;
+  // The entries with a string key and a value whose class takes part in XML coding; nil
+  // when there is none.
+  Ref<NSMutableDictionary> dictionaryByFilteringXMLEncodableValues() const;
+  // The receiver for nil; else a copy with the other's entries added (they win).
+  Ref<NSDictionary> dictionaryByAddingEntriesFromDictionary(const Ref<NSDictionary>& other) const;
+  // The receiver for no keys (nil or empty); else a copy without them.
+  Ref<NSDictionary> dictionaryByRemovingObjectsForKeys(const Ref<NSArray>& keys) const;
+  // With a dictionary: its copy with the key set to the object (removed for nil). Without:
+  // a one-entry dictionary, or the empty dictionary for a nil object.
+  static Ref<NSDictionary> dictionaryBySettingObjectForKeyInDictionary(const Id& object, const Id& key,
+                                                                       const Ref<NSDictionary>& dictionary);
+  static Ref<NSMutableDictionary> ensureMutableCopyOfDictionary(const Ref<NSDictionary>& dictionary);
+  // Each object of the enumerable under the key the block gives (nil: left out); a later
+  // object with an equal key replaces an earlier one.
+  static Ref<NSMutableDictionary> dictionaryWithObjectsMapping(const Id& objects, HB::FunctionRef<Id(const Id&)> mapping);
+  // From the elements of an enumerable: key = keyAccessor(element), or the element without
+  // a block (nil keys skipped); value = objectAccessor(element), or the element without a
+  // block. A nil value removes an earlier entry of its key.
+  static Ref<NSMutableDictionary> dictionaryWithEnumerableKeyAccessorObjectAccessor(
+      const Id& enumerable, HB::FunctionRef<Id(const Id&)> keyAccessor, HB::FunctionRef<Id(const Id&)> objectAccessor);
 
   // MARK: NSDictionary(HBXMLCoding)
   // Defined in HBFoundation/Extensions/NSDictionary-HBXMLCoding.cpp. Entries are written in

@@ -25,6 +25,16 @@ public:
   // setObjectForKey, or removeObjectForKey for nil.
   void setValueForKey(const Id& value, const QString& key) override;
 
+  // MARK: NSMutableDictionary(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSMutableDictionary-HBExtensions.cpp.
+  // Merges a deep mutable copy of the other: a dictionary value is merged into the
+  // receiver's dictionary under its key (which must then be mutable, as deep copies are),
+  // stored when the receiver has none, and ignored when the receiver's value is not a
+  // dictionary; any other value replaces the receiver's. Nothing for nil.
+  void mergeWithDictionary(const Ref<NSDictionary>& other);
+  // Removes the key's entry and answers its value; nil, and no change, when absent.
+  Id popObjectForKey(const Id& key);
+
 protected:
   NSMutableDictionary() = default;
 };

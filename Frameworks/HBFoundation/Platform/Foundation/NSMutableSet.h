@@ -20,6 +20,12 @@ public:
 
   Id copyWithZone(void*) const override;
 
+  // MARK: NSMutableSet(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSMutableSet-HBExtensions.cpp.
+  void minusEnumerable(const Id& enumerable);  // every element it yields (nil: none)
+  // The matches are collected during the walk and removed after it.
+  void removeObjectsPassingTest(Test test);
+
 protected:
   NSMutableSet() = default;
 };

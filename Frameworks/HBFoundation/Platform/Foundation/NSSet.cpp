@@ -108,7 +108,6 @@ bool NSSet::isEqual(const NSObject* other) const {
   return s && isEqualToSet(Ref<NSSet>(const_cast<NSSet*>(s)));
 }
 
-QString NSSet::description() const { return HB::detail::collectionDescription(this, 0); }
 
 Id NSSet::copyWithZone(void*) const { return Id(const_cast<NSSet*>(this)); }
 

@@ -55,6 +55,9 @@ public:
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }
+  // NSSet(HBExtensions)'s log form, defined in HBFoundation/Extensions/NSSet-HBExtensions.cpp:
+  // "<Class> (0x…) {\n" + each member's shortDescription joined by ",\n" + "\n}". Sets nested in
+  // other collections' descriptions keep the platform layout.
   QString description() const override;
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
@@ -83,6 +86,21 @@ public:
   void partitionIntoMatchesMissesBlock(Ref<NSMutableSet>* matches, Ref<NSMutableSet>* misses, Test test) const;
   Ref<NSSet> map(Mapping mapping) const;  // the non-nil results; a copy when every result is its member
   Ref<NSSet> mapWithoutNull(Mapping mapping) const { return map(mapping); }
+
+  // Operations that say "the receiver" answer this very object when nothing changes.
+  // A set: its copy; an enumerable with no elements: the empty set; else a new set of what
+  // its fast enumeration yields (nil: the empty set).
+  static Ref<NSSet> setWithEnumerable(const Id& enumerable);
+  // The other set when one is empty or nil (the empty set when both are nil); else a new set
+  // of both.
+  static Ref<NSSet> unionOfSetAndSet(const Ref<NSSet>& first, const Ref<NSSet>& second);
+  Ref<NSSet> setByRemovingObject(const Id& object) const;  // the receiver when not a member
+  // Walks the smaller set; the receiver when no member of the other is a member of it.
+  Ref<NSSet> setByRemovingObjectsFromSet(const Ref<NSSet>& other) const;
+  Ref<NSSet> setByIntersectingSet(const Ref<NSSet>& other) const;  // always a new set
+  // How many members of the other are members of the receiver (0 for nil).
+  uint64_t countIntersectionWithSet(const Ref<NSSet>& other) const;
+  Ref<NSSet> nilIfEmpty() const;
 
   // MARK: NSSet(NSPredicateSupport)
   // The members the predicate holds for; a nil predicate raises NSInvalidArgumentException.

@@ -19,6 +19,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSSortDescriptor.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 
 #include <QDateTime>
@@ -237,7 +238,11 @@ std::optional<Id> Reader::attributeValue(NSAttributeType type, const QJsonValue&
       if (!value.isString() || !uuid) return wrong("a UUID string");
       return Id(uuid);
     }
-    case NSURIAttributeType:
+    case NSURIAttributeType: {
+      const Ref<NSURL> url = NSURL::URLWithString(value.toString());
+      if (!value.isString() || !url) return wrong("a URL string");
+      return Id(url);
+    }
     case NSTransformableAttributeType:
     case NSObjectIDAttributeType:
     case NSUndefinedAttributeType:

@@ -1,6 +1,7 @@
 // NSEntityDescription: names, tree, properties by name and copies.
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 
+#include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSFetchIndexDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSFetchIndexElementDescription.h"
@@ -276,3 +277,7 @@ QString NSEntityDescription::description() const {
 }
 
 Ref<NSDictionary> NSEntityDescription::userInfo() const { return userInfo_; }
+
+QByteArray NSEntityDescription::versionHash() const {
+  return versionHash_.isEmpty() ? objectgraph::ModelFreezer::entityVersionHash(this) : versionHash_;
+}

@@ -77,9 +77,9 @@ public:
 
   Ref<NSDictionary> userInfo() const;  // nil when none
   void setUserInfo(const Ref<NSDictionary>& userInfo);
-  // SHA-256 of the entity's hashed fields and its non-transient properties'; empty until the
-  // model is frozen.
-  QByteArray versionHash() const { return versionHash_; }
+  // SHA-256 of the entity's hashed fields and its own and inherited non-transient
+  // properties'; kept when the model freezes, computed on each call before.
+  QByteArray versionHash() const;
   QString versionHashModifier() const { return versionHashModifier_; }
   void setVersionHashModifier(const QString& modifier);
   QString renamingIdentifier() const { return renamingIdentifier_; }

@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -187,6 +188,8 @@ QString NSManagedObjectID::URIString() const {
   uri.reference = kind_ == KindReference ? NS::description(reference_) : QString();
   return objectgraph::objectURIString(uri);
 }
+
+Ref<NSURL> NSManagedObjectID::URIRepresentation() const { return NSURL::URLWithString(URIString()); }
 
 bool NSManagedObjectID::isEqual(const NSObject* other) const {
   if (other == this) return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class NSPersistentStore;
+class NSURL;
 
 namespace objectgraph {
 struct ObjectIDFactory;
@@ -40,7 +41,8 @@ public:
   bool isTemporaryID() const { return kind_ == KindTemporary; }
 
   // "x-coredata://…" as above; a temporary ID has no store part whether assigned or not.
-  QString URIString() const;
+  Ref<NSURL> URIRepresentation() const;
+  QString URIString() const;  // the same as text
 
   Kind kind() const { return kind_; }
   QString storeIdentifier() const { return storeIdentifier_; }  // QString() for temporary IDs

@@ -15,6 +15,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QtDebug>
@@ -26,6 +27,7 @@ HB_IMPLEMENT_CLASS(NSManagedObjectModel, NSObject) {
              &NSManagedObjectModel::setVersionIdentifiers);
   b.property("editable", &NSManagedObjectModel::isEditable);
   b.method(HB_SEL("isEditable"), &NSManagedObjectModel::isEditable);
+  HB_INITIALIZER(b, "initWithContentsOfURL:", NSManagedObjectModel, initWithContentsOfURL);
 }
 
 NSManagedObjectModel::NSManagedObjectModel() = default;
@@ -40,6 +42,14 @@ void NSManagedObjectModel::dealloc() {
 Ref<NSManagedObjectModel> NSManagedObjectModel::init() {
   if (!super::init()) return nullptr;
   return this;
+}
+
+Ref<NSManagedObjectModel> NSManagedObjectModel::initWithContentsOfURL(const Ref<NSURL>& url) {
+  if (!url || !url->isFileURL()) {
+    qWarning().noquote() << QStringLiteral("Cannot load the model %1: not a file URL").arg(NS::description(url));
+    return nullptr;
+  }
+  return initWithContentsOfFile(url->path());
 }
 
 Ref<NSManagedObjectModel> NSManagedObjectModel::initWithContentsOfFile(const QString& path) {
@@ -154,7 +164,12 @@ void NSManagedObjectModel::setName(const QString& name) {
 }
 
 Ref<NSDictionary> NSManagedObjectModel::entityVersionHashesByName() const {
-  return versionHashes_ ? versionHashes_ : NSDictionary::dictionary();
+  if (versionHashes_) return versionHashes_;
+  Ref<NSMutableDictionary> computed = NSMutableDictionary::dictionary();
+  for (const Ref<NSEntityDescription>& entity : entities_) {
+    computed->setObjectForKey(NSData::dataWithData(entity->versionHash()), entity->name());
+  }
+  return computed;
 }
 
 Ref<NSArray> NSManagedObjectModel::acceptedForeignVersionHashSets() const {
@@ -186,16 +201,7 @@ bool NSManagedObjectModel::isConfigurationCompatibleWithStoreMetadata(const QStr
   if (!configuration.isNull() || !metadata) return false;
   const Ref<NSDictionary> theirs = metadata->objectForKey(NSStoreModelVersionHashesKey).as<NSDictionary>();
   if (!theirs) return false;
-  Ref<NSDictionary> ours = versionHashes_;
-  if (!ours) {
-    Ref<NSMutableDictionary> computed = NSMutableDictionary::dictionary();
-    for (const Ref<NSEntityDescription>& entity : entities_) {
-      computed->setObjectForKey(NSData::dataWithData(objectgraph::ModelFreezer::entityVersionHash(entity.get())),
-                                entity->name());
-    }
-    ours = computed;
-  }
-  return sameHashes(ours, theirs) || matchesForeignVersionHashesOfStoreMetadata(metadata);
+  return sameHashes(entityVersionHashesByName(), theirs) || matchesForeignVersionHashesOfStoreMetadata(metadata);
 }
 
 bool NSManagedObjectModel::matchesForeignVersionHashesOfStoreMetadata(const Ref<NSDictionary>& metadata) const {

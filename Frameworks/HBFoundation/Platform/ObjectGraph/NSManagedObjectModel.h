@@ -18,6 +18,7 @@ class NSEntityDescription;
 class NSError;
 class NSFetchRequest;
 class NSSet;
+class NSURL;
 
 namespace objectgraph {
 class ModelFreezer;
@@ -35,9 +36,10 @@ class NSManagedObjectModel : public NSObject, virtual public NSCopying {
   HB_OBJECT(NSManagedObjectModel, NSObject)
 public:
   Ref<NSManagedObjectModel> init();
-  // A model file: nil for a missing, unreadable or refused file, logging why
-  // (objectgraph::ModelReader hands the reason out).
-  Ref<NSManagedObjectModel> initWithContentsOfFile(const QString& path);
+  // A model file (a file URL): nil for another URL or a missing, unreadable or refused file,
+  // logging why (objectgraph::ModelReader hands the reason out).
+  Ref<NSManagedObjectModel> initWithContentsOfURL(const Ref<NSURL>& url);
+  Ref<NSManagedObjectModel> initWithContentsOfFile(const QString& path);  // the same by path
 
   // Entities in the order they were given. Setting raises NSInvalidArgumentException for an
   // entity that belongs to another model; entities are named uniquely in a valid model.
@@ -65,7 +67,8 @@ public:
   QString name() const { return name_; }
   void setName(const QString& name);
 
-  // Entity name → SHA-256 (NSData) of each entity; empty until frozen.
+  // Entity name → SHA-256 (NSData) of each entity; kept when the model freezes, computed on
+  // each call before.
   Ref<NSDictionary> entityVersionHashesByName() const;
   // Hash sets of other writers (entity name → NSData) that open as ours: the compatibility
   // check accepts them and the next save stamps our hashes. Never nil.

@@ -1,6 +1,7 @@
 // NSPropertyDescription: shared settings, editability and copies.
 #include "HBFoundation/Platform/ObjectGraph/NSPropertyDescription.h"
 
+#include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -117,3 +118,7 @@ QString NSPropertyDescription::description() const {
 }
 
 Ref<NSDictionary> NSPropertyDescription::userInfo() const { return userInfo_; }
+
+QByteArray NSPropertyDescription::versionHash() const {
+  return versionHash_.isEmpty() ? objectgraph::ModelFreezer::propertyVersionHash(this) : versionHash_;
+}

@@ -56,9 +56,9 @@ public:
   // Raises NSInvalidArgumentException when the counts differ.
   void setValidationPredicatesWithValidationWarnings(const Ref<NSArray>& predicates, const Ref<NSArray>& warnings);
 
-  // SHA-256 of the hashed fields (name, storage class or destination, to-many, optional,
-  // hash modifier); empty until the model is frozen.
-  QByteArray versionHash() const { return versionHash_; }
+  // SHA-256 of the hashed fields (name, attribute type or destination, to-many, optional,
+  // hash modifier); kept when the model freezes, computed on each call before.
+  QByteArray versionHash() const;
 
   // The index of this property's value slot in every object of its entity and of the
   // sub-entities (inherited properties come first, so an index holds down the tree);

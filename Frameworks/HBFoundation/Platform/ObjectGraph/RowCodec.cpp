@@ -12,6 +12,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -174,8 +175,12 @@ bool RowCodec::encode(NSAttributeType type, const Id& value, StoredValue& stored
       stored = id->URIString();
       return true;
     }
-    case NSURIAttributeType:
-      return failEncode(error, type, value, key, u"URLs are not stored yet"_qs);
+    case NSURIAttributeType: {
+      const Ref<NSURL> url = value.as<NSURL>();
+      if (!url) return failEncode(error, type, value, key, u"not a URL"_qs);
+      stored = url->absoluteString();
+      return true;
+    }
     case NSTransformableAttributeType:
       return failEncode(error, type, value, key, u"transformable values are not stored by the row codec"_qs);
     case NSUndefinedAttributeType:
@@ -267,8 +272,13 @@ bool RowCodec::decode(NSAttributeType type, const StoredValue& stored, Id& value
       value = id;
       return true;
     }
-    case NSURIAttributeType:
-      return failDecode(error, type, u"URLs are not read yet"_qs);
+    case NSURIAttributeType: {
+      const auto* s = std::get_if<QString>(&stored);
+      const Ref<NSURL> url = s ? NSURL::URLWithString(*s) : nullptr;
+      if (!url) return failDecode(error, type, u"not a URL"_qs);
+      value = url;
+      return true;
+    }
     case NSTransformableAttributeType:
     case NSUndefinedAttributeType:
     case NSCompositeAttributeType:

@@ -252,3 +252,12 @@ NSClass* NSClassFromString(const QString& name) {
 }
 
 QString NSStringFromClass(const NSClass* cls) { return cls ? cls->name() : QString(); }
+
+std::vector<NSClass*> NSCopyClassList() {
+  ClassRegistry& r = registry();
+  std::shared_lock lock(r.mutex);
+  std::vector<NSClass*> classes;
+  classes.reserve(r.byName.size());
+  for (const auto& [name, cls] : r.byName) classes.push_back(cls);
+  return classes;
+}

@@ -359,3 +359,5 @@ void NSClassBuilder::classMethod(SEL selector, R (CM::*member)(A...) const) {
 // The class registry: NSClassFromString and its companions.
 NSClass* NSClassFromString(const QString& name);  // nullptr when unknown
 QString NSStringFromClass(const NSClass* cls);
+// Every registered class, in no particular order (the platform's class list).
+std::vector<NSClass*> NSCopyClassList();

@@ -30,7 +30,11 @@ class NSIndexSet;
 class NSProtocol;
 class NSSet;
 class HBEnumerableRange;
+class HBHelp;
+class HBLocalizer;
 class HBValueType;
+class NSBundle;
+class NSMutableDictionary;
 class HBDispatchKeyValueObserver;
 class HBDeferredDispatchKeyValueObserver;
 class HBDispatchQueueing;
@@ -190,6 +194,37 @@ public:
     Id uniqueObjectDifferentFromObjectsNextCandidateWithBlock(const Id& candidate, const Id& objects,
                                                               HB::FunctionRef<Id(const Id&)> nextCandidate);
 
+    // Localised property texts; bodies in HBFoundation/Extensions/NSObject-HBExtensions-PropertyTexts.cpp.
+    // Texts come from the class's default localizer under "property.<name><suffix>", first
+    // prefixed with the class name and ".", then with the name of the class or protocol that
+    // defines the property, then bare; then the bare property name with `value` as default.
+    // Without a default localizer: QString(). A null language means the preferred languages.
+    QString localizedNameForPropertyWithNameValueLanguage(const QString& name, const QString& value,
+                                                          const QString& language);
+    QString localizedShortNameForPropertyWithNameValueLanguage(const QString& name, const QString& value,
+                                                               const QString& language);  // suffix ".short"
+    QString localizedStringForPropertyWithNameSuffixValueLanguage(const QString& name, const QString& suffix,
+                                                                  const QString& value, const QString& language);
+    // The help texts ".help.short", ".help" (else ".description"), ".help.title" (else the
+    // localised name, else the default title) and ".help.url"; nil when none of them exists.
+    Ref<HBHelp> localizedHelpForPropertyWithNameDefaultTitleLanguage(const QString& name, const QString& defaultTitle,
+                                                                     const QString& language);
+    // "entity.<name>[.plural]", else the name (with ".plural") with `value` as default; in the
+    // non-localised language the name (with ".plural") as it is.
+    QString localizedNameForEntityWithNamePluralValueLanguage(const QString& name, bool plural, const QString& value,
+                                                              const QString& language);
+    // The name of the class or protocol defining the property and the localizer to look its
+    // texts up in (the class's default localizer, or the receiver's for a protocol);
+    // QString() when neither is known. `localizer` may be nullptr.
+    QString definitionContextKeyForPropertyWithNameLanguageLocalizer(const QString& name, const QString& language,
+                                                                     Ref<HBLocalizer>* localizer);
+    // Cached per class and language in HBLocalizerCache.
+    Ref<HBLocalizer> defaultLocalizerForLanguage(const QString& language);
+    // A hook: the localizers of the bundles along the superclass chain (each bundle once where
+    // it changes, most derived first), stopping before the root class and at the first system
+    // bundle; nil when there is none.
+    virtual Ref<HBLocalizer> uncachedDefaultLocalizerForLanguage(const QString& language);
+
     NSClass* self_ = nullptr;
   };
 
@@ -348,6 +383,30 @@ public:
   virtual Id weakReferencedObject();
   virtual bool isBeingDeleted();
   virtual bool hb_isDisposed();
+
+  // Localised property texts of the receiver's class (ClassMethods above).
+  QString localizedNameForPropertyWithNameValueLanguage(const QString& name, const QString& value,
+                                                        const QString& language);
+  QString localizedShortNameForPropertyWithNameValueLanguage(const QString& name, const QString& value,
+                                                             const QString& language);
+  Ref<HBHelp> localizedHelpForPropertyWithNameDefaultTitleLanguage(const QString& name, const QString& defaultTitle,
+                                                                   const QString& language);
+  // Property user info: property name → that property's settings, from the property-list
+  // resources named after the class or protocol ("<Name>.plist"), merged from weakest to
+  // strongest: a class's own protocols, its superclass chain, its own resource (a protocol:
+  // its parent protocols, then its own resource from `defaultBundle`). A class reads its own
+  // bundle. Computed once per class or protocol (the first request's bundle decides for a
+  // protocol) on the serial queue "hollbeck.HBFoundation.NSObject"; missing or unreadable
+  // resources contribute nothing. `classOrProtocol` is a class or protocol object; never nil.
+  static Ref<NSDictionary> userInfoByPropertyNameForClassOrProtocolDefaultBundle(const Id& classOrProtocol,
+                                                                                 const Ref<NSBundle>& defaultBundle);
+  static Ref<NSDictionary> userInfoForPropertyWithNameOfClassOrProtocolDefaultBundle(const QString& name,
+                                                                                     const Id& classOrProtocol,
+                                                                                     const Ref<NSBundle>& defaultBundle);
+  // For each property of the source: the target's entry becomes a copy of its dictionary
+  // with the source's settings added (the source wins), or the source's when it had none.
+  static void mergeUserInfoDictionariesWithDicts(const Ref<NSDictionary>& source,
+                                                 const Ref<NSMutableDictionary>& target);
 
   // HBEnumerable: every object is a collection of one; collections and NSNull override.
   virtual bool enumerable_containsObject(const Id& object);

@@ -3,11 +3,14 @@
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNotification.h"
+#include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -171,6 +174,41 @@ TEST(NSBundle, LocalizedStringsComeFromThePreferredTable) {
   }
   PreferredLanguages english({"en-US"});
   EXPECT_EQ(bundle->localizedStringForKeyValueTable(u"farewell"_qs, QString(), u"Localizable"_qs), u"Goodbye"_qs);
+}
+
+TEST(NSBundle, FrameworksAreTheBundlesOfLoadedClassesAndBundlesTheRest) {
+  const Ref<NSBundle> sample = NSBundle::bundleWithPath(kSampleFolder);
+  const Ref<NSBundle> foundation = NSBundle::bundleWithIdentifier(u"hollbeck.HBFoundation"_qs);
+  ASSERT_TRUE(sample && foundation);
+  const Ref<NSArray> frameworks = NSBundle::allFrameworks();
+  EXPECT_TRUE(frameworks->containsObject(foundation));  // NSObject's own bundle
+  EXPECT_FALSE(frameworks->containsObject(sample));
+  EXPECT_FALSE(frameworks->containsObject(NSBundle::mainBundle()));
+  const Ref<NSArray> bundles = NSBundle::allBundles();
+  ASSERT_GT(bundles->count(), 0u);
+  EXPECT_EQ(bundles->firstObject(), Id(NSBundle::mainBundle()));
+  EXPECT_TRUE(bundles->containsObject(sample));
+  EXPECT_FALSE(bundles->containsObject(foundation));
+}
+
+TEST(NSBundle, TheFirstLoadPostsTheDidLoadNotification) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  ASSERT_TRUE(QDir().mkpath(root.path() + u"/Plugin/Resources"_qs));
+  const Ref<NSBundle> bundle = NSBundle::bundleWithPath(root.path() + u"/Plugin"_qs);
+  ASSERT_TRUE(bundle);
+  int posts = 0;
+  const Id token = NSNotificationCenter::defaultCenter()->addObserverForNameObjectUsingBlock(
+      NSBundleDidLoadNotification, nullptr, [&](Ref<NSNotification> notification) {
+        EXPECT_EQ(notification->object(), Id(bundle));
+        ++posts;
+      });
+  EXPECT_FALSE(bundle->isLoaded());
+  EXPECT_TRUE(bundle->load());
+  EXPECT_TRUE(bundle->load());
+  EXPECT_TRUE(bundle->isLoaded());
+  NSNotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_EQ(posts, 1);
 }
 
 }  // namespace

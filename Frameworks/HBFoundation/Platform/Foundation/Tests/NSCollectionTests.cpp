@@ -106,10 +106,10 @@ TEST(NSCollection, MutationsKeepOrderAndRemoveEveryEqualElement) {
 }
 
 TEST(NSCollection, DescriptionsFollowThePlatformLayout) {
-  // An array's own description() is NSArray(HBExtensions)'s log form (tested there); arrays
-  // nested in dictionaries and sets keep the platform layout.
-  EXPECT_EQ(NSSet::of({NSArray::of({NS::box(1), u"two words"_qs, NSNull::null()})})->description(),
-            u"{(\n    (\n        1,\n        \"two words\",\n        <null>\n    )\n)}"_qs);
+  // The own description() of arrays and sets is their HBExtensions log form (tested there);
+  // arrays and sets nested in dictionaries keep the platform layout.
+  EXPECT_EQ(NSDictionary::of({{u"s"_qs, NSSet::of({NSArray::of({NS::box(1), u"two words"_qs, NSNull::null()})})}})->description(),
+            u"{\n    s = {(\n        (\n            1,\n            \"two words\",\n            <null>\n        )\n    )};\n}"_qs);
   EXPECT_EQ(NSDictionary::of({{u"b"_qs, NSArray::of({u"x"_qs})}, {u"a"_qs, NS::box(1)}})->description(),
             u"{\n    a = 1;\n    b = (\n        x\n    );\n}"_qs);
 }

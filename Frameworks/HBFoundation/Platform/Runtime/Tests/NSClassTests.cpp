@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class TestShapeProtocol {
@@ -88,6 +90,9 @@ TEST(NSClass, ClassTreeRegistryAndProtocols) {
   EXPECT_FALSE(TestShape::classObject()->isSubclassOfClass(square));
   EXPECT_EQ(NSClassFromString(u"TestSquare"_qs), square);
   EXPECT_EQ(NSClassFromString(u"NoSuchClass"_qs), nullptr);
+  const std::vector<NSClass*> classes = NSCopyClassList();
+  EXPECT_NE(std::find(classes.begin(), classes.end(), square), classes.end());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), NSObject::classObject()), classes.end());
   EXPECT_TRUE(square->conformsToProtocol(NSProtocolFromString(u"TestShape"_qs)));
   EXPECT_FALSE(NSObject::classObject()->conformsToProtocol(TestShapeProtocol::protocolObject()));
   Id made = square->createInstance();
