@@ -1,7 +1,13 @@
 // NSString(HBExtensions): trimming, quoting, escaping, affixes and small builders on QString.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSTextCheckingResult.h"
+#include "HBFoundation/Platform/Foundation/NSValue.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -250,7 +256,7 @@ QString stringByRemovingControlCharacters(const QString& string) {
     const auto category = QChar::category(u);
     return category == QChar::Other_Control || category == QChar::Other_Format;
   };
-  QString result;
+  QString result = u""_qs;
   bool changed = false;
   for (qsizetype i = 0; i < string.size();) {
     const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
@@ -263,6 +269,50 @@ QString stringByRemovingControlCharacters(const QString& string) {
     i += length;
   }
   return changed ? result : string;
+}
+
+Ref<NSCharacterSet> iwsnSet() {
+  static const Ref<NSCharacterSet> set = NSCharacterSet::whitespaceAndNewlineCharacterSet()->invertedSet();
+  return set;
+}
+
+// MARK: Character sets
+
+namespace {
+
+// Calls `each(start, length, codePoint)` for every code point; a lone surrogate is its own.
+template <typename Each>
+void forEachCodePoint(const QString& string, Each each) {
+  for (qsizetype i = 0; i < string.size();) {
+    const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
+    const qsizetype length = pair ? 2 : 1;
+    each(i, length, pair ? QChar::surrogateToUcs4(string[i], string[i + 1]) : char32_t(string[i].unicode()));
+    i += length;
+  }
+}
+
+}  // namespace
+
+QString stringWithSubstituteForCharactersFromSet(const QString& string, const QString& substitute,
+                                                 const Ref<NSCharacterSet>& set) {
+  if (!set) return string;
+  QString result = u""_qs;  // all replaced by nothing is the empty string, not nil
+  bool replaced = false;
+  forEachCodePoint(string, [&](qsizetype start, qsizetype length, char32_t u) {
+    if (set->longCharacterIsMember(u)) {
+      result += substitute;
+      replaced = true;
+    } else {
+      result += QStringView(string).mid(start, length);
+    }
+  });
+  return replaced ? result : string;
+}
+
+bool onlyContainsCharactersFromSet(const QString& string, const Ref<NSCharacterSet>& set) {
+  bool only = true;
+  forEachCodePoint(string, [&](qsizetype, qsizetype, char32_t u) { only = only && set && set->longCharacterIsMember(u); });
+  return only;
 }
 
 // MARK: Prefixes, suffixes, key paths
@@ -464,6 +514,300 @@ QString URLHostByAddingRequiredBrackets(const QString& host) {
 QString URLHostByRemovingBrackets(const QString& host) {
   if (host.size() >= 2 && host.startsWith(u'[') && host.endsWith(u']')) return host.mid(1, host.size() - 2);
   return host;
+}
+
+// MARK: Searching
+
+namespace {
+
+constexpr NSRange kNotFound{static_cast<uint64_t>(NSNotFound), 0};
+
+bool isNotFound(NSRange range) { return range.location == kNotFound.location; }
+
+}  // namespace
+
+QString commonSuffixWithStringOptions(const QString& string, const QString& other, NSStringCompareOptions options) {
+  if (other.isNull()) return string;
+  return reverseString(NS::commonPrefixWithStringOptions(reverseString(string), reverseString(other), options));
+}
+
+NSComparisonResult compareLocale(const QString& string, const QString& other, const QString& localeIdentifier) {
+  return NS::compareOptionsRangeLocale(string, other, NSStringCompareOptions(0),
+                                       {0, static_cast<uint64_t>(string.size())}, localeIdentifier);
+}
+
+uint64_t countOfStringOptions(const QString& string, const QString& search, NSStringCompareOptions options) {
+  uint64_t count = 0;
+  const auto length = static_cast<uint64_t>(string.size());
+  for (uint64_t start = 0; start <= length;) {
+    const NSRange found = NS::rangeOfStringOptionsRange(string, search, options, {start, length - start});
+    if (isNotFound(found) || found.length == 0) break;
+    ++count;
+    start = NSMaxRange(found);
+  }
+  return count;
+}
+
+Ref<NSArray> rangesOfStringOptionsEntireWords(const QString& string, const QString& search,
+                                              NSStringCompareOptions options, bool entireWords) {
+  QString pattern = search;
+  if (entireWords) {
+    // The search text goes into the pattern as it stands: callers pass words, and may pass patterns.
+    pattern = u"\\b"_qs + search + u"\\b"_qs;
+    options |= NSRegularExpressionSearch;
+  }
+  std::vector<Id> ranges;
+  const auto length = static_cast<uint64_t>(string.size());
+  for (uint64_t start = 0; start <= length;) {
+    const NSRange found = NS::rangeOfStringOptionsRange(string, pattern, options, {start, length - start});
+    if (isNotFound(found) || found.length == 0) break;
+    ranges.push_back(NSValue::valueWithRange(found));
+    start = NSMaxRange(found);
+  }
+  if (ranges.empty()) return nullptr;
+  return NSArray::arrayWithVector(std::move(ranges));
+}
+
+void enumerateOccurencesOfStringOptionsUsingBlock(const QString& string, const QString& search,
+                                                  NSStringCompareOptions options,
+                                                  HB::FunctionRef<void(NSRange, bool*)> block) {
+  const bool backwards = options & NSBackwardsSearch;
+  NSRange within{0, static_cast<uint64_t>(string.size())};
+  for (bool stop = false; !stop;) {
+    const NSRange found = NS::rangeOfStringOptionsRange(string, search, options, within);
+    if (isNotFound(found)) return;
+    block(found, &stop);
+    // An empty match (a pattern) would be found again at the same place.
+    if (found.length == 0) return;
+    within = backwards ? NSRange{0, found.location}
+                       : NSRange{NSMaxRange(found), static_cast<uint64_t>(string.size()) - NSMaxRange(found)};
+  }
+}
+
+bool hasMultipleParagraphs(const QString& string) {
+  for (qsizetype i = 0; i < string.size(); ++i) {
+    const QChar c = string[i];
+    if (c != u'\n' && c != u'\r' && c != QChar(0x2029)) continue;
+    // A separator at the very end closes the only paragraph; it does not open another.
+    const qsizetype end = (c == u'\r' && i + 1 < string.size() && string[i + 1] == u'\n') ? i + 2 : i + 1;
+    return end < string.size();
+  }
+  return false;
+}
+
+QString substringWithMatchRangeIndex(const QString& string, const Ref<NSTextCheckingResult>& match, uint64_t index) {
+  if (!match) return {};
+  const NSRange range = match->rangeAtIndex(index);
+  if (isNotFound(range)) return {};
+  return string.mid(static_cast<qsizetype>(range.location), static_cast<qsizetype>(range.length));
+}
+
+// MARK: Paths
+
+namespace {
+
+// The platform's path components: a leading or trailing "/" is a component of its own and
+// empty components (from "//") are dropped.
+QStringList pathComponents(const QString& path) {
+  QStringList components;
+  if (path.isEmpty()) return components;
+  if (path.startsWith(u'/')) components += u"/"_qs;
+  for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) components += part;
+  if (path.size() > 1 && path.endsWith(u'/')) components += u"/"_qs;
+  return components;
+}
+
+QString lastPathComponent(const QString& path) {
+  const QStringList components = pathComponents(path);
+  for (qsizetype i = components.size(); i-- > 0;)
+    if (components[i] != u"/"_qs || i == 0) return components[i];
+  return u""_qs;
+}
+
+QString pathWithComponents(const QStringList& components) {
+  QString path = u""_qs;
+  for (const QString& component : components) {
+    if (component == u"/"_qs) {
+      if (path.isEmpty()) path = u"/"_qs;
+      continue;
+    }
+    if (!path.isEmpty() && !path.endsWith(u'/')) path += u'/';
+    path += component;
+  }
+  return path;
+}
+
+}  // namespace
+
+QString relativePathToPath(const QString& string, const QString& path) {
+  if (string.isNull()) return {};
+  if (NS::compareOptions(string, path, NSStringCompareOptions(0)) == NSOrderedSame) return lastPathComponent(string);
+  QStringList mine = pathComponents(string), theirs = pathComponents(path);
+  while (!mine.isEmpty() && !theirs.isEmpty() &&
+         (mine.front() == u"/"_qs || NS::compareOptions(mine.front(), theirs.front(), NSStringCompareOptions(0)) == NSOrderedSame)) {
+    mine.removeFirst();
+    theirs.removeFirst();
+  }
+  // The receiver's last component is its file, which is not a step to go up.
+  QStringList relative;
+  for (qsizetype i = 1; i < mine.size(); ++i) relative += u".."_qs;
+  relative += theirs;
+  return pathWithComponents(relative);
+}
+
+// MARK: Decoding and style sheets
+
+QByteArray decodeBase64Error(const QString& string, Ref<NSError>*) {
+  if (string.isNull()) return {};
+  QByteArray text;
+  text.reserve(string.size());
+  for (QChar c : string) {
+    const char16_t u = c.unicode();
+    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' || u == u'/' ||
+        u == u'=')
+      text += char(u);
+  }
+  // Qt would decode past these faults; the platform's decoder gives nothing for them.
+  if (text.size() % 4 != 0) return {};
+  if (const qsizetype padding = text.indexOf('='); padding >= 0) {
+    if (text.size() - padding > 2) return {};
+    for (qsizetype i = padding; i < text.size(); ++i)
+      if (text[i] != '=') return {};
+  }
+  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return {};
+  return decoded.decoded.isNull() ? QByteArray("") : decoded.decoded;
+}
+
+Ref<NSDictionary> dictionaryWithCSSProperties(const QString& string) {
+  const Ref<NSMutableDictionary> properties = NSMutableDictionary::dictionary();
+  for (const QString& part : string.split(u';')) {
+    const QStringList pieces = part.split(u':');
+    if (pieces.front().isEmpty()) continue;
+    properties->setObjectForKey(NSString::stringWithString(stringByRemovingSurroundingWhitespace(pieces.back())),
+                                NSString::stringWithString(stringByRemovingSurroundingWhitespace(pieces.front())));
+  }
+  return properties;
+}
+
+// MARK: Completing separated lists
+
+namespace {
+
+QStringList trimmedComponents(const QString& text, QChar separator) {
+  QStringList components;
+  for (const QString& piece : text.split(separator)) {
+    const QString trimmedPiece = stringByTrimmingSpaces(piece);
+    if (!trimmedPiece.isEmpty()) components += trimmedPiece;
+  }
+  return components;
+}
+
+}  // namespace
+
+QString componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+    uint64_t index, const QString& string, QChar separator, QString* prefix, QStringList* prefixComponents,
+    QString* suffix, QStringList* suffixComponents) {
+  const qsizetype at = std::min(static_cast<qsizetype>(std::min<uint64_t>(index, uint64_t(string.size()))), string.size());
+  const qsizetype lastSeparator = at == 0 ? -1 : string.lastIndexOf(separator, at - 1);
+  const qsizetype start = lastSeparator + 1;
+  const qsizetype nextSeparator = string.indexOf(separator, start);
+  const qsizetype end = nextSeparator < 0 ? string.size() : nextSeparator;
+  const QString before = string.left(start), after = string.mid(end);
+  if (prefix) *prefix = before.isNull() ? u""_qs : before;
+  if (suffix) *suffix = after.isNull() ? u""_qs : after;
+  if (prefixComponents) *prefixComponents = trimmedComponents(before, separator);
+  if (suffixComponents) *suffixComponents = trimmedComponents(after, separator);
+  return string.mid(start, end - start);
+}
+
+QString completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+    const QString& string, uint64_t index, QChar separator, NSRange* componentRange, NSRange* completedRange,
+    bool preservingCase, HB::FunctionRef<QStringList(const QString&)> completer) {
+  QString prefix, suffix;
+  QStringList prefixComponents, suffixComponents;
+  const QString component = componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+      index, string, separator, &prefix, &prefixComponents, &suffix, &suffixComponents);
+  if (component.isEmpty()) {
+    if (componentRange) *componentRange = kNotFound;
+    if (completedRange) *completedRange = kNotFound;
+    return {};
+  }
+  const QString trimmedComponent = stringByTrimmingSpaces(component);
+  const qsizetype leadingLength = trimmedComponent.isEmpty() ? 0 : component.indexOf(trimmedComponent);
+  const QString leading = component.left(leadingLength);
+  const QString typed = component.mid(leadingLength);
+  const auto componentStart = static_cast<uint64_t>(prefix.size() + leading.size());
+  if (componentRange) *componentRange = {componentStart, static_cast<uint64_t>(trimmedComponent.size())};
+  if (completedRange) *completedRange = {index, 0};
+
+  const QStringList candidates = completer ? completer(typed) : QStringList();
+  const auto taken = [&](const QString& candidate) {
+    return prefixComponents.contains(candidate) || suffixComponents.contains(candidate);
+  };
+  const auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const QString& c) { return !taken(c); });
+  if (chosen == candidates.end()) return {};
+  const QString& candidate = *chosen;
+  const QString completion = preservingCase ? typed + candidate.mid(typed.size()) : candidate;
+  if (componentRange) *componentRange = {componentStart, static_cast<uint64_t>(candidate.size())};
+  if (completedRange) {
+    const qsizetype added = std::max<qsizetype>(candidate.size() - typed.size(), 0);
+    *completedRange = {componentStart + static_cast<uint64_t>(typed.size()), static_cast<uint64_t>(added)};
+  }
+  return prefix + leading + completion + suffix;
+}
+
+// MARK: NSMutableString(HBExtensions)
+
+namespace {
+
+void appendUnsigned(QString& string, uint64_t value, int base, const char16_t* digits, uint64_t minimalWidth) {
+  HBAssert(base >= 2 && base <= 16, "base %d outside 2 to 16", base);
+  std::array<char16_t, 64> buffer{};
+  qsizetype start = buffer.size();
+  do {
+    buffer[--start] = digits[value % static_cast<uint64_t>(base)];
+    value /= static_cast<uint64_t>(base);
+  } while (value != 0);
+  const auto length = static_cast<uint64_t>(buffer.size() - start);
+  if (minimalWidth > length) string += QString(static_cast<qsizetype>(minimalWidth - length), u'0');
+  string += QStringView(buffer.data() + start, buffer.size() - start);
+}
+
+}  // namespace
+
+void appendIntegerBase(QString& string, int64_t value, int base) {
+  appendUnsigned(string, static_cast<uint64_t>(value), base, u"0123456789abcdef", 0);
+}
+
+void appendIntegerUppercaseBase(QString& string, int64_t value, int base) {
+  appendIntegerUppercaseBaseMinimalWidth(string, value, base, 0);
+}
+
+void appendIntegerUppercaseBaseMinimalWidth(QString& string, int64_t value, int base, uint64_t minimalWidth) {
+  appendUnsigned(string, static_cast<uint64_t>(value), base, u"0123456789ABCDEF", minimalWidth);
+}
+
+void removeInvalidXMLCharacters(QString& string) {
+  const auto valid = [](char32_t u) {
+    return u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
+           (u >= 0x10000 && u <= 0x10FFFF);
+  };
+  QString kept = u""_qs;
+  bool removed = false;
+  for (qsizetype i = 0; i < string.size();) {
+    const bool pair = i + 1 < string.size() && string[i].isHighSurrogate() && string[i + 1].isLowSurrogate();
+    // A surrogate that is not part of a pair stands for no character and is removed.
+    const char32_t u = pair ? QChar::surrogateToUcs4(string[i], string[i + 1]) : string[i].unicode();
+    const qsizetype length = pair ? 2 : 1;
+    if (valid(u)) {
+      kept += QStringView(string).mid(i, length);
+    } else {
+      removed = true;
+    }
+    i += length;
+  }
+  if (removed) string = kept;
 }
 
 }  // namespace HB

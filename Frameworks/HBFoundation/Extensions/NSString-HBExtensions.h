@@ -5,8 +5,18 @@
 #include <QStringList>
 
 #include "HBFoundation/Platform/Foundation/NSGeometry.h"
+#include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
+#include "HBFoundation/Platform/Foundation/NSStringEncoding.h"
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
+#include "HBFoundation/Platform/Runtime/Ref.h"
 
 #include <cstdint>
+
+class NSArray;
+class NSCharacterSet;
+class NSDictionary;
+class NSError;
+class NSTextCheckingResult;
 
 namespace HB {
 
@@ -61,6 +71,17 @@ QString stringByRemovingLastLine(const QString& string);
 QString stringByRemovingNumberOfLinesFromBeginning(const QString& string, qsizetype count);
 // Removes control and format characters except tab, line feed, carriage return and U+0085.
 QString stringByRemovingControlCharacters(const QString& string);
+// The shared inverse of the white-space-and-newline set.
+Ref<NSCharacterSet> iwsnSet();
+
+// MARK: Character sets
+
+// Every character (code point) of the set replaced by `substitute`; the string itself when
+// none occurs.
+QString stringWithSubstituteForCharactersFromSet(const QString& string, const QString& substitute,
+                                                 const Ref<NSCharacterSet>& set);
+// Whether every character (code point) is in the set; true for the empty string.
+bool onlyContainsCharactersFromSet(const QString& string, const Ref<NSCharacterSet>& set);
 
 // MARK: Prefixes, suffixes, key paths
 
@@ -94,6 +115,58 @@ NSRange rangeOfStringWithPrefixPostfixRangePostfixOptional(const QString& string
                                                            bool postfixOptional);
 bool isStringOrNilEqualToStringOrNil(const QString& first, const QString& second);
 QString reverseString(const QString& string);
+// Both reversed, the common prefix under the options, reversed back; the string itself
+// when `other` is nil.
+QString commonSuffixWithStringOptions(const QString& string, const QString& other, NSStringCompareOptions options);
+// The platform's comparison without options, over the whole string, in the locale (an ICU
+// identifier such as "de_DE"; nil: not localised).
+NSComparisonResult compareLocale(const QString& string, const QString& other, const QString& localeIdentifier);
+// Non-overlapping occurrences under the options, each search starting after the last match.
+uint64_t countOfStringOptions(const QString& string, const QString& search, NSStringCompareOptions options);
+// The ranges (NSValue) of every occurrence; with `entireWords` the search text is taken
+// as a regular expression between word boundaries. Nil when there is none.
+Ref<NSArray> rangesOfStringOptionsEntireWords(const QString& string, const QString& search,
+                                              NSStringCompareOptions options, bool entireWords);
+// `block(range, &stop)` for each occurrence; backwards with NSBackwardsSearch.
+void enumerateOccurencesOfStringOptionsUsingBlock(const QString& string, const QString& search,
+                                                  NSStringCompareOptions options,
+                                                  HB::FunctionRef<void(NSRange, bool*)> block);
+// Whether the text holds more than one paragraph (LF, CR, CR LF or U+2029 ends one).
+bool hasMultipleParagraphs(const QString& string);
+// The text of capture group `index` of the match; nil for a nil match or a group that took
+// no part.
+QString substringWithMatchRangeIndex(const QString& string, const Ref<NSTextCheckingResult>& match, uint64_t index);
+
+// MARK: Paths
+
+// The path of `path` relative to the directory of `string` (a file path): "/a/b/c.txt" to
+// "/a/d/e.txt" gives "../d/e.txt"; the same path gives its last component.
+QString relativePathToPath(const QString& string, const QString& path);
+
+// MARK: Decoding and style sheets
+
+// The bytes of Base64 text; characters outside the alphabet are skipped. Null when the rest
+// is not Base64 (a length that is not a multiple of four, or "=" other than at the end);
+// `error` is never set.
+QByteArray decodeBase64Error(const QString& string, Ref<NSError>* error);
+// "a: 1; b : x" as a → "1", b → "x"; a part without ":" maps its text to itself.
+Ref<NSDictionary> dictionaryWithCSSProperties(const QString& string);
+
+// MARK: Completing separated lists
+
+// The component of a `separator`-separated list around `index`; optionally the text before
+// it (ending with the separator), after it (starting with it), and their trimmed, non-empty
+// components.
+QString componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+    uint64_t index, const QString& string, QChar separator, QString* prefix, QStringList* prefixComponents,
+    QString* suffix, QStringList* suffixComponents);
+// The list with the component at `index` completed by the first candidate of `completer`
+// (given the typed text) that is not already in the list; nil when the component is empty
+// or no candidate fits. `componentRange` receives the range of the completed component and
+// `completedRange` the part added after what was typed.
+QString completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+    const QString& string, uint64_t index, QChar separator, NSRange* componentRange, NSRange* completedRange,
+    bool preservingCase, HB::FunctionRef<QStringList(const QString&)> completer);
 
 // MARK: Building strings
 
@@ -110,9 +183,40 @@ QString emojiFlagForCountryCode(const QString& code);
 // The MD5 digest of the UTF-8 bytes (up to the first NUL) in lower-case hexadecimal.
 QString md5String(const QString& string);
 
+// MARK: URLs and queries
+
+// Percent escapes, bytes in `encoding`, for every character that may not stand in a URL
+// (RFC 2396) and for "+" and "%"; letters, digits, - _ . ! ~ * ' ( ), the reserved
+// characters ; / ? : @ & = $ , and "#" stay. Nil when a character to escape cannot be
+// written in the encoding.
+QString stringByURLEscapingWithEncoding(const QString& string, NSStringEncoding encoding);
+// "+" made " ", then percent escapes read as bytes in `encoding`; nil when an escape is
+// malformed or its bytes are not valid in the encoding.
+QString stringByURLUnescapingWithEncoding(const QString& string, NSStringEncoding encoding);
+// A name or value of query text ("name=value&…"): percent escapes for every character
+// outside URLQueryKeyValueAllowedCharacterSet, which lacks "&", "=" and "+", so the text
+// reads back unchanged through queryDictionaryWithEncoding however it is made up. Nil when
+// a character cannot be written in the encoding.
+QString stringByURLEscapingQueryComponent(const QString& string, NSStringEncoding encoding = NSUTF8StringEncoding);
+// Query text as a dictionary from each name to a mutable array of its values in order;
+// nil for empty text. A part with more than one "=", or whose name cannot be unescaped, is
+// skipped; a missing or undecodable value is the empty string.
+Ref<NSDictionary> queryDictionaryWithEncoding(const QString& string, NSStringEncoding encoding);
+
 // MARK: URL hosts
 
 QString URLHostByAddingRequiredBrackets(const QString& host);
 QString URLHostByRemovingBrackets(const QString& host);
+
+// MARK: NSMutableString(HBExtensions)
+
+// `value` read as an unsigned 64-bit number, in base 2 to 16, lower-case digits.
+void appendIntegerBase(QString& string, int64_t value, int base);
+// The same with upper-case digits, at least `minimalWidth` digits (leading "0"s).
+void appendIntegerUppercaseBase(QString& string, int64_t value, int base);
+void appendIntegerUppercaseBaseMinimalWidth(QString& string, int64_t value, int base, uint64_t minimalWidth);
+// Removes every character XML 1.0 forbids: all but tab, line feed, carriage return, U+0020
+// to U+D7FF, U+E000 to U+FFFD and U+10000 to U+10FFFF (so lone surrogates go too).
+void removeInvalidXMLCharacters(QString& string);
 
 }  // namespace HB

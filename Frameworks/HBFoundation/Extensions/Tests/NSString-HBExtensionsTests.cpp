@@ -1,7 +1,21 @@
-// NSString(HBExtensions): case, quoting, white space, lines, affixes, comparison and builders, over empty, null and non-ASCII text.
+// NSString(HBExtensions) and NSMutableString(HBExtensions): case, quoting, white space, lines, affixes, comparison, searching,
+// paths, completion, builders and the XML form, over empty, null and non-ASCII text.
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 
+#include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/XML/HBXMLCoder.h"
+
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCharacterSet.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSRegularExpression.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSTextCheckingResult.h"
+#include "HBFoundation/Platform/Foundation/NSValue.h"
+#include "HBFoundation/Platform/Foundation/NSXMLDocument.h"
+#include "HBFoundation/Platform/Foundation/NSXMLElement.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
 #include <QCryptographicHash>
@@ -460,6 +474,362 @@ TEST(NSStringHBExtensions, DelimitedRanges) {
               HB::rangeOfStringWithPrefixPostfixRangePostfixOptional(text, u"["_qs, u"]"_qs, {10, 5}, true);
             }),
             NSRangeException);
+}
+
+constexpr NSRange kMissing{uint64_t(NSNotFound), 0};
+
+std::vector<NSRange> rangesOf(const Ref<NSArray>& values) {
+  std::vector<NSRange> ranges;
+  if (!values) return ranges;
+  for (const Id& value : *values) ranges.push_back(value.as<NSValue>()->rangeValue());
+  return ranges;
+}
+
+TEST(NSStringHBExtensions, CountingAndCollectingOccurrences) {
+  struct Row {
+    const char* name;
+    QString text, search;
+    NSStringCompareOptions options;
+    bool entireWords;
+    std::vector<NSRange> ranges;
+  };
+  const NSStringCompareOptions none = NSStringCompareOptions(0);
+  const Row rows[] = {
+      {"NonOverlapping", u"aaaa"_qs, u"aa"_qs, none, false, {{0, 2}, {2, 2}}},
+      {"CaseInsensitive", u"Plan plan PLAN"_qs, u"plan"_qs, NSCaseInsensitiveSearch, false, {{0, 4}, {5, 4}, {10, 4}}},
+      {"Diacritics", u"Café cafe"_qs, u"cafe"_qs, NSDiacriticInsensitiveSearch, false, {{5, 4}}},
+      {"InsideWordsToo", u"plan planned"_qs, u"plan"_qs, none, false, {{0, 4}, {5, 4}}},
+      {"EntireWordsOnly", u"plan planned, plan."_qs, u"plan"_qs, none, true, {{0, 4}, {14, 4}}},
+      {"EntireWordsCaseless", u"Plan planned"_qs, u"PLAN"_qs, NSCaseInsensitiveSearch, true, {{0, 4}}},
+      {"EntireWordsNonAscii", u"über übermorgen"_qs, u"über"_qs, none, true, {{0, 4}}},
+      {"None", u"abc"_qs, u"x"_qs, none, false, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Ref<NSArray> found = HB::rangesOfStringOptionsEntireWords(row.text, row.search, row.options, row.entireWords);
+    EXPECT_EQ(rangesOf(found), row.ranges);
+    EXPECT_EQ(bool(found), !row.ranges.empty());  // nil, not empty, when nothing is found
+    if (!row.entireWords) {
+      EXPECT_EQ(HB::countOfStringOptions(row.text, row.search, row.options), row.ranges.size());
+    }
+  }
+}
+
+TEST(NSStringHBExtensions, EnumeratingOccurrencesForwardBackwardAndStopping) {
+  const QString text = u"x-x-x"_qs;
+  std::vector<NSRange> seen;
+  HB::enumerateOccurencesOfStringOptionsUsingBlock(text, u"x"_qs, NSStringCompareOptions(0),
+                                                   [&](NSRange range, bool*) { seen.push_back(range); });
+  EXPECT_EQ(seen, (std::vector<NSRange>{{0, 1}, {2, 1}, {4, 1}}));
+  seen.clear();
+  HB::enumerateOccurencesOfStringOptionsUsingBlock(text, u"x"_qs, NSBackwardsSearch,
+                                                   [&](NSRange range, bool*) { seen.push_back(range); });
+  EXPECT_EQ(seen, (std::vector<NSRange>{{4, 1}, {2, 1}, {0, 1}}));
+  seen.clear();
+  HB::enumerateOccurencesOfStringOptionsUsingBlock(text, u"x"_qs, NSStringCompareOptions(0), [&](NSRange range, bool* stop) {
+    seen.push_back(range);
+    *stop = seen.size() == 2;
+  });
+  EXPECT_EQ(seen.size(), 2u);
+  int calls = 0;
+  HB::enumerateOccurencesOfStringOptionsUsingBlock(text, u"y"_qs, NSStringCompareOptions(0), [&](NSRange, bool*) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(NSStringHBExtensions, ParagraphsSuffixesAndLocales) {
+  struct Row {
+    const char* name;
+    QString text;
+    bool multiple;
+  };
+  const Row rows[] = {
+      {"OneLine", u"plan"_qs, false},
+      {"TrailingLineFeed", u"plan\n"_qs, false},
+      {"TrailingCrLf", u"plan\r\n"_qs, false},
+      {"TwoLines", u"a\nb"_qs, true},
+      {"CarriageReturn", u"a\rb"_qs, true},
+      {"ParagraphSeparator", u"a\u2029b"_qs, true},
+      {"LineSeparatorIsNotAParagraph", u"a\u2028b"_qs, false},
+      {"EmptyParagraphs", u"\n\n"_qs, true},
+      {"Empty", u""_qs, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HB::hasMultipleParagraphs(row.text), row.multiple);
+  }
+  EXPECT_EQ(HB::commonSuffixWithStringOptions(u"Report.PDF"_qs, u"draft.pdf"_qs, NSCaseInsensitiveSearch), u"t.PDF"_qs);
+  EXPECT_EQ(HB::commonSuffixWithStringOptions(u"Report.PDF"_qs, u"draft.pdf"_qs, NSStringCompareOptions(0)), u""_qs);
+  EXPECT_EQ(HB::commonSuffixWithStringOptions(u"abc"_qs, QString(), NSStringCompareOptions(0)), u"abc"_qs);
+  EXPECT_EQ(HB::compareLocale(u"ä"_qs, u"z"_qs, u"de_DE"_qs), NSOrderedAscending);
+  EXPECT_EQ(HB::compareLocale(u"ä"_qs, u"z"_qs, u"sv_SE"_qs), NSOrderedDescending);
+  EXPECT_EQ(HB::compareLocale(u"a"_qs, u"B"_qs, QString()), NSOrderedDescending);  // no locale: UTF-16 order
+}
+
+TEST(NSStringHBExtensions, RelativePaths) {
+  struct Row {
+    const char* name;
+    QString from, to, expected;
+  };
+  const Row rows[] = {
+      {"Sibling", u"/a/b/c.txt"_qs, u"/a/d/e.txt"_qs, u"../d/e.txt"_qs},
+      {"SameFolder", u"/a/b/c.txt"_qs, u"/a/b/d.txt"_qs, u"d.txt"_qs},
+      {"Itself", u"/a/b/c.txt"_qs, u"/a/b/c.txt"_qs, u"c.txt"_qs},
+      {"Deeper", u"/a/c.txt"_qs, u"/a/b/d/e.txt"_qs, u"b/d/e.txt"_qs},
+      {"TwoUp", u"/a/b/c/f.txt"_qs, u"/a/x.txt"_qs, u"../../x.txt"_qs},
+      {"NothingShared", u"/p/f.txt"_qs, u"/q/g.txt"_qs, u"../q/g.txt"_qs},
+      {"RelativePaths", u"doc/plan.xml"_qs, u"doc/res/logo.png"_qs, u"res/logo.png"_qs},
+      {"DoubleSlashes", u"/a//b/c.txt"_qs, u"/a/b/d.txt"_qs, u"d.txt"_qs},
+      {"NonAscii", u"/Pläne/2024/a.txt"_qs, u"/Pläne/Bilder/b.png"_qs, u"../Bilder/b.png"_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HB::relativePathToPath(row.from, row.to), row.expected);
+  }
+}
+
+TEST(NSStringHBExtensions, Base64SkipsForeignCharactersAndRefusesBrokenText) {
+  struct Row {
+    const char* name;
+    QString text;
+    QByteArray expected;
+    bool null;
+  };
+  const Row rows[] = {
+      {"Plain", u"UGxhbg=="_qs, QByteArray("Plan"), false},
+      {"LineBreaksAndSpaces", u"UGxh\r\nbg = ="_qs, QByteArray("Plan"), false},
+      {"NoPadding", u"UGxhbjEy"_qs, QByteArray("Plan12"), false},
+      {"Empty", u""_qs, QByteArray(""), false},
+      {"MissingPadding", u"UGxhbg"_qs, QByteArray(), true},
+      {"PaddingInside", u"UG==bg=="_qs, QByteArray(), true},
+      {"TooMuchPadding", u"U==="_qs, QByteArray(), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Ref<NSError> error;
+    const QByteArray decoded = HB::decodeBase64Error(row.text, &error);
+    EXPECT_EQ(decoded, row.expected);
+    EXPECT_EQ(decoded.isNull(), row.null);
+    EXPECT_FALSE(error);
+  }
+}
+
+TEST(NSStringHBExtensions, StyleSheetProperties) {
+  const Ref<NSDictionary> properties = HB::dictionaryWithCSSProperties(u"color : red;font: 12px  Arial ;bold;:x;a:b:c"_qs);
+  EXPECT_EQ(NS::description(properties->objectForKey(u"color"_qs)), u"red"_qs);
+  EXPECT_EQ(NS::description(properties->objectForKey(u"font"_qs)), u"12px  Arial"_qs);
+  EXPECT_EQ(NS::description(properties->objectForKey(u"bold"_qs)), u"bold"_qs);  // no ":": its own value
+  EXPECT_EQ(NS::description(properties->objectForKey(u"a"_qs)), u"c"_qs);        // the last piece
+  EXPECT_EQ(properties->count(), 4u);  // ":x" has an empty name and is skipped
+  EXPECT_EQ(HB::dictionaryWithCSSProperties(u""_qs)->count(), 0u);
+}
+
+TEST(NSStringHBExtensions, SubstringOfAMatchGroup) {
+  const Ref<NSRegularExpression> pattern =
+      NSRegularExpression::regularExpressionWithPatternOptionsError(u"(.+) ([0-9][0-9])|(x)"_qs, NSRegularExpressionOptions(0), nullptr);
+  const QString text = u"Plan 07"_qs;
+  const Ref<NSTextCheckingResult> match = pattern->firstMatchInStringOptionsRange(text, NSMatchingOptions(0), {0, 7});
+  EXPECT_EQ(HB::substringWithMatchRangeIndex(text, match, 0), text);
+  EXPECT_EQ(HB::substringWithMatchRangeIndex(text, match, 2), u"07"_qs);
+  EXPECT_TRUE(HB::substringWithMatchRangeIndex(text, match, 3).isNull());  // took no part
+  EXPECT_TRUE(HB::substringWithMatchRangeIndex(text, nullptr, 1).isNull());
+}
+
+TEST(NSStringHBExtensions, ComponentAroundAnInsertionIndex) {
+  struct Row {
+    const char* name;
+    QString text;
+    uint64_t index;
+    QString component, prefix, suffix;
+    QStringList prefixComponents, suffixComponents;
+  };
+  const Row rows[] = {
+      {"Middle", u"Ann; Bo ;Cy"_qs, 6, u" Bo "_qs, u"Ann;"_qs, u";Cy"_qs, {u"Ann"_qs}, {u"Cy"_qs}},
+      {"First", u"Ann;Bo"_qs, 1, u"Ann"_qs, u""_qs, u";Bo"_qs, {}, {u"Bo"_qs}},
+      {"Last", u"Ann;Bo"_qs, 6, u"Bo"_qs, u"Ann;"_qs, u""_qs, {u"Ann"_qs}, {}},
+      {"RightAfterSeparator", u"Ann;"_qs, 4, u""_qs, u"Ann;"_qs, u""_qs, {u"Ann"_qs}, {}},
+      {"IndexBeyondLength", u"Ann;Bo"_qs, 99, u"Bo"_qs, u"Ann;"_qs, u""_qs, {u"Ann"_qs}, {}},
+      {"EmptyPiecesDropped", u" ;Ann; ;x;;Bo"_qs, 10, u""_qs, u" ;Ann; ;x;"_qs, u";Bo"_qs, {u"Ann"_qs, u"x"_qs}, {u"Bo"_qs}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString prefix, suffix;
+    QStringList prefixComponents, suffixComponents;
+    EXPECT_EQ(HB::componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+                  row.index, row.text, u';', &prefix, &prefixComponents, &suffix, &suffixComponents),
+              row.component);
+    EXPECT_EQ(prefix, row.prefix);
+    EXPECT_EQ(suffix, row.suffix);
+    EXPECT_EQ(prefixComponents, row.prefixComponents);
+    EXPECT_EQ(suffixComponents, row.suffixComponents);
+  }
+  // Every out-argument is optional.
+  EXPECT_EQ(HB::componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+                2, u"ab;c"_qs, u';', nullptr, nullptr, nullptr, nullptr),
+            u"ab"_qs);
+}
+
+TEST(NSStringHBExtensions, CompletingASeparatedList) {
+  const auto completer = [](const QString& typed) {
+    QStringList candidates;
+    for (const QString& name : {u"Anna"_qs, u"Andreas"_qs, u"Bob"_qs})
+      if (name.startsWith(typed, Qt::CaseInsensitive)) candidates += name;
+    return candidates;
+  };
+  NSRange component{}, completed{};
+  // "an" typed after "Bob; ": Anna is first and free.
+  QString text = u"Bob; an"_qs;
+  EXPECT_EQ(HB::completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+                text, 7, u';', &component, &completed, false, completer),
+            u"Bob; Anna"_qs);
+  EXPECT_EQ(component, (NSRange{5, 4}));
+  EXPECT_EQ(completed, (NSRange{7, 2}));
+  // Preserving case keeps what was typed and adds the rest.
+  EXPECT_EQ(HB::completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+                text, 7, u';', &component, &completed, true, completer),
+            u"Bob; anna"_qs);
+  // Anna is already in the list: the next candidate is taken; the suffix stays.
+  text = u"Anna;an;Bob"_qs;
+  EXPECT_EQ(HB::completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+                text, 7, u';', &component, &completed, false, completer),
+            u"Anna;Andreas;Bob"_qs);
+  EXPECT_EQ(component, (NSRange{5, 7}));
+  EXPECT_EQ(completed, (NSRange{7, 5}));
+  // Every candidate taken: nothing, with the ranges at their defaults.
+  text = u"Bob; b"_qs;
+  EXPECT_TRUE(HB::completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+                  text, 6, u';', &component, &completed, false, completer)
+                  .isNull());
+  EXPECT_EQ(component, (NSRange{5, 1}));
+  EXPECT_EQ(completed, (NSRange{6, 0}));
+  // An empty component: nothing, and both ranges not found.
+  EXPECT_TRUE(HB::completedStringForInsertionIndexSeparatorComponentRangeCompletedRangePreservingCaseCompleter(
+                  u"Bob;"_qs, 4, u';', &component, &completed, false, completer)
+                  .isNull());
+  EXPECT_EQ(component, kMissing);
+  EXPECT_EQ(completed, kMissing);
+}
+
+TEST(NSStringHBExtensions, MutableStringIntegers) {
+  struct Row {
+    const char* name;
+    int64_t value;
+    int base;
+    uint64_t width;
+    QString lower, upper;
+  };
+  const Row rows[] = {
+      {"HexPadded", 10, 16, 2, u"a"_qs, u"0A"_qs},
+      {"ZeroWidthZero", 0, 16, 0, u"0"_qs, u"0"_qs},
+      {"WiderThanWidth", 0x1234, 16, 2, u"1234"_qs, u"1234"_qs},
+      {"Binary", 5, 2, 8, u"101"_qs, u"00000101"_qs},
+      {"NegativeReadUnsigned", -1, 16, 0, u"ffffffffffffffff"_qs, u"FFFFFFFFFFFFFFFF"_qs},
+      {"Decimal", 1234567, 10, 0, u"1234567"_qs, u"1234567"_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString lower = u"#"_qs, upper = u"#"_qs;
+    HB::appendIntegerBase(lower, row.value, row.base);
+    HB::appendIntegerUppercaseBaseMinimalWidth(upper, row.value, row.base, row.width);
+    EXPECT_EQ(lower, u"#"_qs + row.lower);
+    EXPECT_EQ(upper, u"#"_qs + row.upper);
+  }
+  QString plain;
+  HB::appendIntegerUppercaseBase(plain, 255, 16);
+  EXPECT_EQ(plain, u"FF"_qs);
+}
+
+TEST(NSStringHBExtensions, RemovingCharactersXMLForbids) {
+  struct Row {
+    const char* name;
+    QString text, expected;
+  };
+  const Row rows[] = {
+      {"KeepsTabAndLineBreaks", u"a\tb\nc\rd"_qs, u"a\tb\nc\rd"_qs},
+      {"RemovesControls", u"a\u0001b\u000Bc\u000Cd\u001Fe"_qs, u"abcde"_qs},
+      {"RemovesNonCharacters", u"a\uFFFEb\uFFFFc"_qs, u"abc"_qs},
+      {"KeepsPrivateUseAndBmp", u"\uE000ü€\uFFFD"_qs, u"\uE000ü€\uFFFD"_qs},
+      // Characters beyond the BMP are allowed in XML; only broken surrogates go.
+      {"KeepsSupplementary", u"Plan 😀 𝄞"_qs, u"Plan 😀 𝄞"_qs},
+      {"RemovesLoneSurrogates", u"a"_qs + QChar(0xD83D) + u"b"_qs + QChar(0xDE00), u"ab"_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString text = row.text;
+    HB::removeInvalidXMLCharacters(text);
+    EXPECT_EQ(text, row.expected);
+  }
+}
+
+TEST(NSStringHBExtensions, XMLFormKeepsTheTextInTheValueAttribute) {
+  const Ref<HBXMLCoder> coder = HBXMLCoder::alloc()->init();
+  const Ref<NSString> string = NSString::stringWithString(u"Plan \"A\" & <B> ü 😀"_qs);
+  const Ref<NSXMLElement> element = string->XMLElementWithNameCoder(QString(), coder);
+  EXPECT_EQ(element->name(), u"string"_qs);
+  EXPECT_EQ(string->XMLElementWithNameCoder(u"title"_qs, coder)->name(), u"title"_qs);
+  // Through text and back, found by the element name "string".
+  const QByteArray data = NSXMLNode::documentWithRootElement(NSArray::of({string, Id(u""_qs)})->XMLElementWithNameCoder(QString(), coder))->XMLData();
+  Ref<NSError> error;
+  const Ref<NSXMLDocument> document = NSXMLDocument::alloc()->initWithDataOptionsError(data, NSXMLNodeOptionsNone, &error);
+  ASSERT_TRUE(document);
+  const Id decoded = coder->decodeObjectFromXMLElementError(document->rootElement(), &error);
+  ASSERT_TRUE(decoded) << NS::description(error).toStdString();
+  EXPECT_TRUE(NS::isEqual(decoded, NSArray::of({string, Id(u""_qs)})));
+  // Without the attribute there is nothing to read.
+  const Ref<NSXMLElement> bare = NSXMLNode::elementWithName(u"string"_qs);
+  EXPECT_FALSE(NSString::alloc()->initWithXMLElementCoderError(bare, coder, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), HBErrorCodeInvalidXMLElement);
+}
+
+TEST(NSStringHBExtensions, CharactersFromASet) {
+  const Ref<NSCharacterSet> digits = NSCharacterSet::decimalDigitCharacterSet();
+  const Ref<NSCharacterSet> clefs = NSCharacterSet::characterSetWithCharactersInString(u"𝄞"_qs);
+  struct Row {
+    const char* name;
+    QString text;
+    Ref<NSCharacterSet> set;
+    QString substituted;
+    bool only;
+  };
+  const Row rows[] = {
+      {"Digits", u"a1b22"_qs, digits, u"a#b##"_qs, false},
+      {"AllDigits", u"٣4"_qs, digits, u"##"_qs, true},  // Arabic-Indic three is a digit too
+      {"NoneFromSet", u"plan"_qs, digits, u"plan"_qs, false},
+      {"Empty", u""_qs, digits, u""_qs, true},
+      {"PairIsOneCharacter", u"𝄞x𝄞"_qs, clefs, u"#x#"_qs, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HB::stringWithSubstituteForCharactersFromSet(row.text, u"#"_qs, row.set), row.substituted);
+    EXPECT_EQ(HB::onlyContainsCharactersFromSet(row.text, row.set), row.only);
+  }
+  EXPECT_EQ(HB::stringWithSubstituteForCharactersFromSet(u"a b\tc"_qs, u"__"_qs, NSCharacterSet::whitespaceCharacterSet()),
+            u"a__b__c"_qs);
+  const Ref<NSCharacterSet> iwsn = HB::iwsnSet();
+  EXPECT_EQ(HB::iwsnSet().get(), iwsn.get());
+  EXPECT_TRUE(iwsn->characterIsMember(u'x'));
+  for (char16_t c : {u' ', u'\t', u'\n', u'\r', u'\u0085', u'\u00A0', u'\u2028'}) EXPECT_FALSE(iwsn->characterIsMember(c));
+}
+
+TEST(NSStringHBExtensions, EmptyResultsAreStringsNotNil) {
+  const auto check = [](const char* name, const QString& result) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(result, u""_qs);
+    EXPECT_FALSE(result.isNull());
+  };
+  check("NoCommonSuffix", HB::commonSuffixWithStringOptions(u"abc"_qs, u"xyz"_qs, NSStringCompareOptions(0)));
+  check("AllSubstitutedByNothing",
+        HB::stringWithSubstituteForCharactersFromSet(u"12"_qs, u""_qs, NSCharacterSet::decimalDigitCharacterSet()));
+  check("AllControlCharacters", HB::stringByRemovingControlCharacters(u"\u0001\u200B"_qs));
+  QString forbidden = u"\u0001\uFFFF"_qs;
+  HB::removeInvalidXMLCharacters(forbidden);
+  check("AllForbiddenInXML", forbidden);
+  check("EmptyComponent", HB::componentForInsertionIndexInStringSeparatorPrefixPrefixComponentsSuffixSuffixComponents(
+                              4, u"Ann;"_qs, u';', nullptr, nullptr, nullptr, nullptr));
+  check("ReverseOfEmpty", HB::reverseString(u""_qs));
+  check("RelativeToItselfWithoutComponents", HB::relativePathToPath(u""_qs, u""_qs));
+  check("UnescapedEmpty", HB::stringByURLUnescapingWithEncoding(u""_qs, NSUTF8StringEncoding));
+  check("EscapedEmptyQueryComponent", HB::stringByURLEscapingQueryComponent(u""_qs));
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ public:
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
 
+  // MARK: NSCharacterSet(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSCharacterSet-HBExtensions.cpp; shared, made once.
+  static Ref<NSCharacterSet> xmlWhitespaceCharacterSet();     // " ", tab, line feed, carriage return
+  static Ref<NSCharacterSet> xmlNonWhitespaceCharacterSet();  // its inverse
+  static Ref<NSCharacterSet> xmlNameStartCharacterSet();      // XML 1.0 (5th edition) NameStartChar
+  static Ref<NSCharacterSet> xmlNameCharacterSet();           // XML 1.0 (5th edition) NameChar
+  // URLQueryAllowedCharacterSet without "&" and "=", which split query text, and "+", which
+  // query text reads as a space: what a query name or value may hold unescaped.
+  static Ref<NSCharacterSet> URLQueryKeyValueAllowedCharacterSet();
+
 protected:
   NSCharacterSet();
   std::unique_ptr<icu::UnicodeSet> set_;

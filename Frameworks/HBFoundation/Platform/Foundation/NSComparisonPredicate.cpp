@@ -11,11 +11,10 @@
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -43,25 +42,12 @@ NSComparisonPredicateOptions effectiveOptions(NSComparisonPredicateOptions optio
   return options & (NSCaseInsensitivePredicateOption | NSDiacriticInsensitivePredicateOption);
 }
 
-// One collator per thread and mode: ICU collators are not to be shared while compared with.
-// Made from the default locale the first time a thread needs the mode.
-const icu::Collator* collatorFor(NSComparisonPredicateOptions options) {
-  thread_local std::unique_ptr<icu::Collator> collators[4];
-  std::unique_ptr<icu::Collator>& slot = collators[int(options) & 3];
-  if (slot) return slot.get();
-  UErrorCode status = U_ZERO_ERROR;
-  slot.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-  if (U_FAILURE(status) || !slot) {
-    NSException::raise(NSInternalInconsistencyException, QStringLiteral("ICU has no collator: %1").arg(u_errorName(status)));
-  }
-  const bool caseless = options & NSCaseInsensitivePredicateOption;
-  const bool accentless = options & NSDiacriticInsensitivePredicateOption;
-  // Primary strength ignores case and accents; the case level brings case back alone, and
-  // secondary strength keeps accents but not case.
-  slot->setStrength(accentless ? icu::Collator::PRIMARY : caseless ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
-  if (accentless && !caseless) slot->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, status);
-  slot->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
-  return slot.get();
+// [c] and [d] as the string compare options that fold the same way.
+NSStringCompareOptions stringOptions(NSComparisonPredicateOptions folding) {
+  NSStringCompareOptions options = NSStringCompareOptions(0);
+  if (folding & NSCaseInsensitivePredicateOption) options |= NSCaseInsensitiveSearch;
+  if (folding & NSDiacriticInsensitivePredicateOption) options |= NSDiacriticInsensitiveSearch;
+  return options;
 }
 
 bool isString(const Id& v) { return HB::detail::isString(v); }
@@ -228,25 +214,7 @@ bool compareOne(NSPredicateOperatorType type, NSComparisonPredicateOptions optio
 QString NSComparisonPredicate::foldString(const QString& s, NSComparisonPredicateOptions options) {
   const NSComparisonPredicateOptions folding = effectiveOptions(options);
   if (!folding) return s;
-  QString out = s;
-  if (folding & NSDiacriticInsensitivePredicateOption) {
-    // Canonical decomposition, then without the combining marks: "é" becomes "e".
-    const QString decomposed = s.normalized(QString::NormalizationForm_D);
-    out.clear();
-    out.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size(); ++i) {
-      const QChar c = decomposed[i];
-      if (c.isHighSurrogate() && i + 1 < decomposed.size()) {
-        const char32_t code = QChar::surrogateToUcs4(c, decomposed[i + 1]);
-        if (QChar::category(code) != QChar::Mark_NonSpacing) out.append(c).append(decomposed[i + 1]);
-        ++i;
-        continue;
-      }
-      if (c.category() != QChar::Mark_NonSpacing) out.append(c);
-    }
-  }
-  if (folding & NSCaseInsensitivePredicateOption) out = out.toCaseFolded();
-  return out.normalized(QString::NormalizationForm_C);
+  return NS::stringByFoldingWithOptionsLocale(s, stringOptions(folding), QString());
 }
 
 NSComparisonResult NSComparisonPredicate::compareStrings(const QString& a, const QString& b,
@@ -256,9 +224,9 @@ NSComparisonResult NSComparisonPredicate::compareStrings(const QString& a, const
     const int order = a.compare(b);
     return NSComparisonResult((order > 0) - (order < 0));
   }
-  UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult order = collatorFor(folding)->compare(unicode(a), unicode(b), status);
-  return NSComparisonResult(order);
+  // Ordered by the default locale's collation at the strength [c] and [d] give.
+  return NS::compareOptionsRangeLocale(a, b, stringOptions(folding), {0, uint64_t(a.size())},
+                                       NS::defaultLocaleIdentifier());
 }
 
 bool NSComparisonPredicate::compareValues(NSPredicateOperatorType type, NSComparisonPredicateOptions options,

@@ -89,9 +89,11 @@ public:
   // pattern each time; CUSTOM is not handled (false).
   static bool compareValues(NSPredicateOperatorType type, NSComparisonPredicateOptions options, const Id& left,
                             const Id& right);
-  // Ordering of two strings under the options (collation for [c]/[d], as above).
+  // Ordering of two strings under the options (collation for [c]/[d], as above): the string
+  // comparison of NSString-Comparison.h with the matching compare options in the default locale.
   static NSComparisonResult compareStrings(const QString& a, const QString& b, NSComparisonPredicateOptions options);
-  // The string with case folded ([c]) and accents removed ([d]); unchanged with [n].
+  // The string with case folded ([c]) and accents removed ([d]); unchanged with [n]. The same
+  // folding as NS::stringByFoldingWithOptionsLocale.
   static QString foldString(const QString& s, NSComparisonPredicateOptions options);
   // The operator's spelling in format text ("==", "BEGINSWITH", …).
   static QString operatorName(NSPredicateOperatorType type);

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+class HBXMLCoder;
+class NSError;
+class NSXMLElement;
+
 // Immutable; equality and hash by UTF-16 units; copy answers the receiver.
 class NSString : public NSObject, virtual public NSCopying, virtual public NSMutableCopying {
   HB_OBJECT(NSString, NSObject)
@@ -23,6 +27,13 @@ public:
   NSComparisonResult compare(const Id& other) override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSString*>(this)); }
   Id mutableCopyWithZone(void*) const override;
+
+  // MARK: NSString(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSString-HBXMLCoding.cpp. An element named `name`
+  // (nil: "string") whose attribute "value" holds the text; reading needs that attribute.
+  Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
+  Ref<NSString> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
+                                             Ref<NSError>* error);
 
 protected:
   NSString() = default;

@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Dispatch/MainQueue.h"
 #include "HBFoundation/Platform/Foundation/HBEndOfTurn.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSLog.h"
 #include "HBFoundation/Platform/Foundation/NSThread.h"
 #include "HBFoundation/Platform/RunLoop/NSRunLoop.h"
 
@@ -41,4 +42,5 @@ void HBFoundationInitialize() {
   NSThread::markMainThread();
   NSRunLoop::mainRunLoop()->bindMainQueue();
   HB::setEndOfTurnScheduler(scheduleBeforeWaiting);
+  NSLogHandleQtMessages();
 }

@@ -3,5 +3,5 @@
 
 // Call once on the main thread right after the QCoreApplication (or subclass) exists and
 // before any other use of the layer: marks the main run loop and lets it drain the main
-// queue in its common modes.
+// queue in its common modes, and sends Qt's messages through NSLog.
 void HBFoundationInitialize();

@@ -1,6 +1,7 @@
 // HBTestSupport: per-process isolation and main-loop spinning for the test executables.
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
+#include "HBFoundation/Platform/Foundation/HBJournal.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,9 @@ void prepareProcess() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // headless unless a developer asks otherwise
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale("en_US"), status);
+  // Off a terminal NSLog and sign posts also go to the journal; a test run must not fill the
+  // machine's journal. Tests that look at entries install a JournalRecorder over this.
+  setJournalSink([](const JournalFields&) { return 0; });
 }
 
 const char* processTemporaryFolder() { return gFolderPath.c_str(); }

@@ -9,8 +9,9 @@
 namespace HB::Testing {
 
 // Points XDG_*_HOME at a fresh per-process temporary folder and fixes TZ=UTC, LANG=C.UTF-8,
-// the ICU default locale "en_US" and HB_RUNNING_TESTS=1, so tests run in parallel and never
-// depend on the machine. Call first in main, before any Qt or ICU object exists.
+// the ICU default locale "en_US" and HB_RUNNING_TESTS=1, and drops what would go to the
+// system journal, so tests run in parallel and never depend on or write into the machine.
+// Call first in main, before any Qt or ICU object exists.
 void prepareProcess();
 
 // The temporary folder prepareProcess made; removed when the process exits normally.
