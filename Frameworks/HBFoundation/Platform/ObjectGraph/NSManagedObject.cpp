@@ -622,6 +622,14 @@ bool NSManagedObject::validateProperties(bool forDelete, Ref<NSError>* error) {
     } else if (!value) {
       if (!p->isOptional()) errors.push_back(validationError(NSValidationMissingMandatoryPropertyError, this, key, value));
     } else if (!r) {
+      const auto* attribute = static_cast<const NSAttributeDescription*>(p);
+      const NSClass* valueClass = attribute->attributeType() == NSTransformableAttributeType
+                                      ? nullptr
+                                      : NSClassFromString(attribute->attributeValueClassName());
+      if (valueClass && !value->isKindOfClass(valueClass)) {
+        errors.push_back(validationError(NSManagedObjectValidationError, this, key, value));
+        continue;
+      }
       const Ref<NSArray> predicates = p->validationPredicates();
       const Ref<NSArray> warnings = p->validationWarnings();
       for (uint64_t k = 0; k < NS::count(predicates); ++k) {

@@ -393,6 +393,11 @@ Ref<NSSet> NSManagedObjectContext::registeredObjects() const {
 // MARK: Processing
 
 void NSManagedObjectContext::processPendingChanges() {
+  // Entered through the queue, so a subclass's queue marks hold while observers run.
+  performBlockAndWait([&] { processPendingChangesOnQueue(); });
+}
+
+void NSManagedObjectContext::processPendingChangesOnQueue() {
   assertQueue();
   if (pendingInserted_.empty() && pendingUpdated_.empty() && pendingDeleted_.empty()) return;
   // 1. Deletions: prepareForDeletion, then the delete rules, until nothing new is deleted.

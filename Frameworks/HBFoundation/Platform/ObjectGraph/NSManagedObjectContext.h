@@ -142,6 +142,7 @@ private:
   friend class NSManagedObject;
 
   void assertQueue() const;
+  void processPendingChangesOnQueue();
   void registerObject(NSManagedObject* object);
   // A registered object for a row of a store (made as a fault holding the row when new).
   Ref<NSManagedObject> objectForRow(const objectgraph::RowRef& row, const Ref<NSPersistentStore>& store);

@@ -385,6 +385,10 @@ TEST_F(ContextTest, ValidationErrorsTable) {
          valid(o, c);
          o->setValueForKey(Id(u"long title"_qs), u"title"_qs);
        }, NSManagedObjectValidationError},
+      {"value of the wrong class", [&](NSManagedObject* o, NSManagedObjectContext* c) {
+         valid(o, c);
+         o->setPrimitiveValueForKey(Id(u"ten"_qs), u"level"_qs);
+       }, NSManagedObjectValidationError},
       {"several", [&](NSManagedObject* o, NSManagedObjectContext* c) {
          o->setValueForKey(tags(c, 1), u"tags"_qs);
          o->setValueForKey(NS::box(int64_t(99)), u"level"_qs);
@@ -609,7 +613,7 @@ TEST_F(ContextTest, PrivateQueueContextRunsBlocksOnItsQueue) {
   });
   EXPECT_TRUE(HB::Testing::runMainLoopUntil([&] { return done.load(); }));
   // Using it off its queue is a caller bug the debug checks catch.
-  EXPECT_EQ(HB::Testing::raisedName([&] { priv->processPendingChanges(); }), QString(NSInternalInconsistencyException));
+  EXPECT_EQ(HB::Testing::raisedName([&] { priv->rollback(); }), QString(NSInternalInconsistencyException));
 }
 
 TEST_F(ContextTest, TwoContextsOnOneCoordinatorFromTwoThreads) {
