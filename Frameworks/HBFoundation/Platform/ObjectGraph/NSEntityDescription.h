@@ -15,6 +15,8 @@ class NSArray;
 class NSAttributeDescription;
 class NSDictionary;
 class NSFetchIndexDescription;
+class NSManagedObject;
+class NSManagedObjectContext;
 class NSManagedObjectModel;
 class NSPropertyDescription;
 class NSRelationshipDescription;
@@ -90,6 +92,13 @@ public:
   // sub-entities, hash or slots; relationships keep their destination and inverse.
   Id copyWithZone(void*) const override;
   QString description() const override;  // "(<NSEntityDescription: …>) name Commit"
+
+  // Class-level operations over a context's model (defined with the context): nil for an
+  // unknown name; insertion raises NSInternalInconsistencyException for one.
+  static Ref<NSEntityDescription> entityForNameInManagedObjectContext(const QString& name,
+                                                                      const Ref<NSManagedObjectContext>& context);
+  static Ref<NSManagedObject> insertNewObjectForEntityForNameInManagedObjectContext(
+      const QString& name, const Ref<NSManagedObjectContext>& context);
 
 protected:
   NSEntityDescription();  // out of line: the fields' classes are only declared here

@@ -1,0 +1,36 @@
+// InMemoryStore-Internal: the "InMemory" store type: rows in hash maps, nothing on disk.
+#pragma once
+
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace objectgraph {
+
+// Rows keyed by root entity and key; keys from a counter per root entity; each save applied
+// all or nothing under the store's mutex. Takes any URL ("memory" included) and has no file
+// metadata. To-manys are kept in the row as NSSets of IDs (both sides are saved together).
+class InMemoryStore : public NSPersistentStore {
+  HB_OBJECT(InMemoryStore, NSPersistentStore)
+public:
+  QString type() const override;
+
+  RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error) override;
+  bool fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>& request,
+                 std::vector<RowRef>& rows, Ref<NSError>* error) override;
+  bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
+                  Ref<NSError>* error) override;
+  bool saveChanges(const SaveChanges& changes, Ref<NSError>* error) override;
+
+protected:
+  InMemoryStore() = default;
+  ~InMemoryStore() override;
+
+private:
+  std::mutex rowsMutex_;
+  std::unordered_map<const NSEntityDescription*, std::unordered_map<int64_t, RowRef>> tables_;
+  std::unordered_map<const NSEntityDescription*, int64_t> counters_;
+};
+
+}  // namespace objectgraph

@@ -1,0 +1,180 @@
+// NSManagedObjectContext: a scratch pad of managed objects over a coordinator: registration,
+// change processing, saving, fetching and undo registration.
+#pragma once
+
+#include "HBFoundation/Platform/Dispatch/ObjectRef.h"
+#include "HBFoundation/Platform/Dispatch/Queue.h"
+#include "HBFoundation/Platform/Foundation/NSUndoManager.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class NSArray;
+class NSError;
+class NSFetchRequest;
+class NSManagedObject;
+class NSManagedObjectID;
+class NSPersistentStore;
+class NSPersistentStoreCoordinator;
+class NSSet;
+class NSUndoManager;
+
+namespace objectgraph {
+
+// The identity map: one object per ID per context, as raw pointers (the map does not keep its
+// objects alive). One mutex guards it; lookups tryRetain under it (failure = absent), and an
+// object's dealloc removes its own entry under it from any thread. Never release an object
+// while holding the mutex: its dealloc would take it again.
+struct IdentityMap {
+  std::mutex mutex;
+  std::unordered_map<Id, NSManagedObject*, NS::EqualHash, NS::EqualTo> objects;  // key: NSManagedObjectID
+
+  Ref<NSManagedObject> lookup(const Id& objectID);
+  void insert(const Id& objectID, NSManagedObject* object);
+  void remove(const Id& objectID, const NSManagedObject* object);
+  // tryRetains every live object and empties the map.
+  std::vector<Ref<NSManagedObject>> takeAll();
+  std::vector<Ref<NSManagedObject>> all();
+};
+
+// Objects in the order they were added, each once.
+class ObjectSet {
+public:
+  bool insert(NSManagedObject* object);
+  bool erase(NSManagedObject* object);
+  bool contains(NSManagedObject* object) const { return index_.count(object); }
+  bool empty() const { return items_.empty(); }
+  size_t size() const { return items_.size(); }
+  const std::vector<Ref<NSManagedObject>>& items() const { return items_; }
+  void clear() {
+    items_.clear();
+    index_.clear();
+  }
+  Ref<NSSet> asSet() const;
+
+private:
+  std::vector<Ref<NSManagedObject>> items_;
+  std::unordered_set<NSManagedObject*> index_;
+};
+
+}  // namespace objectgraph
+
+// Confined to its queue: type 1 a private serial queue, type 2 the main queue (type 0 is
+// refused). Its objects are used only on that queue (asserted with debug checks through the
+// virtual isCurrentQueueForObjectAccess). Changes are gathered as they happen and processed in
+// processPendingChanges (delete rules, undo registration, the objects-did-change notification);
+// save writes them into the coordinator's stores. Notifications are posted on the context's
+// queue through the default center.
+class NSManagedObjectContext : public NSObject {
+  HB_OBJECT(NSManagedObjectContext, NSObject)
+public:
+  // nil for the confinement type (0).
+  Ref<NSManagedObjectContext> initWithConcurrencyType(NSManagedObjectContextConcurrencyType type);
+
+  NSManagedObjectContextConcurrencyType concurrencyType() const { return type_; }
+  virtual void performBlock(std::function<void()> block);
+  virtual void performBlockAndWait(HB::FunctionRef<void()> block);
+  // Whether the calling code runs as the context's queue (its block, or the main thread for
+  // the main-queue type).
+  virtual bool isCurrentQueueForObjectAccess() const;
+
+  Ref<NSPersistentStoreCoordinator> persistentStoreCoordinator() const { return coordinator_; }
+  void setPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
+  Ref<NSManagedObjectContext> parentContext() const { return nullptr; }  // nested contexts come later
+  Id mergePolicy() const { return mergePolicy_; }
+  void setMergePolicy(const Id& policy) { mergePolicy_ = policy; }
+  Ref<NSUndoManager> undoManager() const { return undoManager_; }
+  virtual void setUndoManager(const Ref<NSUndoManager>& undoManager);
+  double stalenessInterval() const { return stalenessInterval_; }  // -1: the default
+  void setStalenessInterval(double interval) { stalenessInterval_ = interval; }
+
+  virtual void insertObject(const Ref<NSManagedObject>& object);
+  // Only marks; processPendingChanges applies the delete rules.
+  virtual void deleteObject(const Ref<NSManagedObject>& object);
+  virtual void processPendingChanges();
+  virtual bool saveError(Ref<NSError>* error);
+  // Restores the last saved state (awakeFromSnapshotEvents(16)); inserted objects leave.
+  void rollback();
+  // Every registered object becomes a fault and loses its context.
+  virtual void reset();
+  // false: a saved object becomes a fault (unsaved changes dropped); true: the committed row
+  // is read again under the object's changes (awakeFromSnapshotEvents(32)).
+  void refreshObjectMergeChanges(const Ref<NSManagedObject>& object, bool mergeChanges);
+
+  // The registered object, else a fault for the ID (never nil for a non-nil ID).
+  Ref<NSManagedObject> objectWithID(const Ref<NSManagedObjectID>& objectID);
+  // The object with its values, or nil with 133000 when its row is gone.
+  Ref<NSManagedObject> existingObjectWithIDError(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error);
+  // nil with an error on failure; an unknown entity name raises NSInvalidArgumentException.
+  Ref<NSArray> executeFetchRequestError(const Ref<NSFetchRequest>& request, Ref<NSError>* error);
+  bool obtainPermanentIDsForObjectsError(const Ref<NSArray>& objects, Ref<NSError>* error);
+  void assignObjectToPersistentStore(const Ref<NSManagedObject>& object, const Ref<NSPersistentStore>& store);
+
+  Ref<NSSet> insertedObjects() const;
+  Ref<NSSet> updatedObjects() const;
+  Ref<NSSet> deletedObjects() const;
+  Ref<NSSet> registeredObjects() const;
+  // Observable ("hasChanges").
+  bool hasChanges() const { return hasChanges_; }
+
+  // The registered object of an ID, without making one (nil when none).
+  Ref<NSManagedObject> registeredObjectForID(const Ref<NSManagedObjectID>& objectID) const;
+
+protected:
+  NSManagedObjectContext();
+  ~NSManagedObjectContext() override;
+  void dealloc() override;
+
+private:
+  friend class NSManagedObject;
+
+  void assertQueue() const;
+  void processPendingChangesOnQueue();
+  void registerObject(NSManagedObject* object);
+  // A registered object for a row of a store (made as a fault holding the row when new).
+  Ref<NSManagedObject> objectForRow(const objectgraph::RowRef& row, const Ref<NSPersistentStore>& store);
+  Ref<NSManagedObject> makeObject(const Ref<NSManagedObjectID>& objectID);
+  objectgraph::RowRef loadRow(NSManagedObject* object, Ref<NSError>* error);
+  Ref<NSPersistentStore> storeForObject(NSManagedObject* object) const;
+  void insertNewObject(NSManagedObject* object);
+  void noteUpdated(NSManagedObject* object);
+  void noteOldValue(NSManagedObject* object, const QString& key, const Id& value);
+  void updateHasChanges();
+  void registerUndo(const std::vector<Ref<NSManagedObject>>& inserted, const std::vector<Ref<NSManagedObject>>& deleted,
+                    const std::vector<Ref<NSManagedObject>>& updated);
+  void undeleteObject(NSManagedObject* object, const std::vector<Id>& values);
+  bool validateChanges(Ref<NSError>* error);
+  void forgetObject(NSManagedObject* object);
+  std::vector<Ref<NSManagedObject>> takeRegisteredObjects();
+
+  NSManagedObjectContextConcurrencyType type_ = NSPrivateQueueConcurrencyType;
+  dispatch::QueueRef queue_;  // type 1
+  std::atomic<std::thread::id> queueThread_{};
+  Ref<NSPersistentStoreCoordinator> coordinator_;
+  Ref<NSUndoManager> undoManager_;
+  Id mergePolicy_;
+  double stalenessInterval_ = -1;
+  std::shared_ptr<objectgraph::IdentityMap> map_;
+  objectgraph::ObjectSet inserted_, updated_, deleted_;                       // processed
+  objectgraph::ObjectSet pendingInserted_, pendingUpdated_, pendingDeleted_;  // since the last processing
+  std::unordered_set<NSManagedObject*> prepared_;  // pending deletions whose rules ran
+  // For undo: the values of the keys before their first change since the last processing, and
+  // each pending deletion's values.
+  std::unordered_map<NSManagedObject*, std::vector<std::pair<QString, Id>>> oldValues_;
+  std::unordered_map<NSManagedObject*, std::vector<Id>> deletedValues_;
+  bool hasChanges_ = false;
+  uint64_t changeCount_ = 0;  // raised by every change (willSave rounds)
+};

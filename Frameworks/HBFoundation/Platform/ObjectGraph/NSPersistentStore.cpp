@@ -1,0 +1,141 @@
+// NSPersistentStore: the store base; metadata, URL and options, and the backend's defaults.
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPropertyDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
+
+#include <QUuid>
+
+HB_IMPLEMENT_CLASS(NSPersistentStore, NSObject) {
+  HB_INITIALIZER(b, "initWithPersistentStoreCoordinator:configurationName:URL:options:", NSPersistentStore,
+                 initWithPersistentStoreCoordinatorConfigurationNameURLOptions);
+}
+
+NSPersistentStore::NSPersistentStore() = default;
+NSPersistentStore::~NSPersistentStore() = default;
+
+Ref<NSPersistentStore> NSPersistentStore::initWithPersistentStoreCoordinatorConfigurationNameURLOptions(
+    const Ref<NSPersistentStoreCoordinator>& coordinator, const QString& configurationName, const Ref<NSURL>& url,
+    const Ref<NSDictionary>& options) {
+  coordinator_ = coordinator.get();
+  configurationName_ = configurationName;
+  URL_ = url;
+  options_ = options ? options : NSDictionary::dictionary();
+  metadata_ = NSDictionary::dictionary();
+  return this;
+}
+
+Ref<NSPersistentStoreCoordinator> NSPersistentStore::persistentStoreCoordinator() const { return coordinator_; }
+
+QString NSPersistentStore::identifier() const {
+  std::lock_guard lock(mutex_);
+  return Boxing<QString>::unbox(metadata_->objectForKey(QString(NSStoreUUIDKey)));
+}
+
+void NSPersistentStore::setIdentifier(const QString& identifier) {
+  std::lock_guard lock(mutex_);
+  Ref<NSMutableDictionary> m = NSMutableDictionary::dictionaryWithDictionary(metadata_);
+  m->setObjectForKey(Id(identifier), Id(QString(NSStoreUUIDKey)));
+  metadata_ = m->copy().as<NSDictionary>();
+}
+
+QString NSPersistentStore::type() const { return QStringLiteral(""); }
+
+Ref<NSURL> NSPersistentStore::URL() const {
+  std::lock_guard lock(mutex_);
+  return URL_;
+}
+
+void NSPersistentStore::setURL(const Ref<NSURL>& url) {
+  std::lock_guard lock(mutex_);
+  URL_ = url;
+}
+
+Ref<NSDictionary> NSPersistentStore::options() const { return options_; }
+
+bool NSPersistentStore::isReadOnly() const {
+  const Ref<NSNumber> flag = options_->objectForKey(QString(NSReadOnlyPersistentStoreOption)).as<NSNumber>();
+  return flag && flag->boolValue();
+}
+
+Ref<NSDictionary> NSPersistentStore::metadata() const {
+  std::lock_guard lock(mutex_);
+  return metadata_;
+}
+
+void NSPersistentStore::setMetadata(const Ref<NSDictionary>& metadata) {
+  std::lock_guard lock(mutex_);
+  metadata_ = metadata ? metadata : NSDictionary::dictionary();
+}
+
+bool NSPersistentStore::loadMetadata(Ref<NSError>*) {
+  Ref<NSMutableDictionary> m = NSMutableDictionary::dictionary();
+  m->setObjectForKey(Id(type()), Id(QString(NSStoreTypeKey)));
+  m->setObjectForKey(Id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), Id(QString(NSStoreUUIDKey)));
+  setMetadata(m->copy().as<NSDictionary>());
+  return true;
+}
+
+void NSPersistentStore::didAddToPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>&) {}
+
+void NSPersistentStore::willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>&) {}
+
+Ref<NSError> NSPersistentStore::unsupportedOperationError(const QString& operation) {
+  return NSError::errorWithDomainCodeUserInfo(
+      NSCocoaErrorDomain, NSPersistentStoreOperationError,
+      NSDictionary::of({{Id(QStringLiteral("NSDebugDescription")),
+                         Id(QStringLiteral("The store does not support %1.").arg(operation))}}));
+}
+
+objectgraph::RowRef NSPersistentStore::loadRow(const Ref<NSManagedObjectID>&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("loading rows"));
+  return nullptr;
+}
+
+Ref<NSSet> NSPersistentStore::relationshipIDs(const objectgraph::StoreRow& row,
+                                              const NSRelationshipDescription* relationship, Ref<NSError>*) {
+  const int64_t slot = relationship->slotIndex();
+  if (slot >= 0 && size_t(slot) < row.values.size()) {
+    if (Ref<NSSet> ids = row.values[size_t(slot)].as<NSSet>()) return ids;
+  }
+  return NSSet::set();
+}
+
+bool NSPersistentStore::fetchRows(NSEntityDescription*, bool, const Ref<NSFetchRequest>&,
+                                  std::vector<objectgraph::RowRef>&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("fetching"));
+  return false;
+}
+
+bool NSPersistentStore::obtainKeys(NSEntityDescription*, uint64_t, std::vector<int64_t>&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("new keys"));
+  return false;
+}
+
+bool NSPersistentStore::saveChanges(const objectgraph::SaveChanges&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("saving"));
+  return false;
+}
+
+Ref<NSDictionary> NSPersistentStore::ClassMethods::metadataForPersistentStoreWithURLError(const Ref<NSURL>&,
+                                                                                         Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("file metadata"));
+  return nullptr;
+}
+
+bool NSPersistentStore::ClassMethods::setMetadataForPersistentStoreWithURLError(const Ref<NSDictionary>&,
+                                                                                const Ref<NSURL>&,
+                                                                                Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("file metadata"));
+  return false;
+}

@@ -1,0 +1,118 @@
+// NSPersistentStore: one store of a coordinator, and the small interface through which
+// contexts load, fetch and save its rows.
+#pragma once
+
+#include "HBFoundation/Platform/Runtime/HBFunctionRef.h"
+#include "HBFoundation/Platform/Runtime/NSObject.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class NSDictionary;
+class NSEntityDescription;
+class NSError;
+class NSFetchRequest;
+class NSManagedObjectID;
+class NSPersistentStoreCoordinator;
+class NSRelationshipDescription;
+class NSSet;
+class NSURL;
+
+namespace objectgraph {
+
+// The committed values of one object: immutable once a store hands it out, shared by every
+// context and thread. values has one entry per slot of the entity (slotProperties): an
+// attribute's value; a to-one's destination NSManagedObjectID or nil; a to-many's NSSet of
+// destination IDs when the store keeps them in the row, else nil (the store answers them
+// through relationshipIDs); transient properties nil.
+struct StoreRow {
+  NSEntityDescription* entity = nullptr;  // the concrete entity, kept alive by the model
+  int64_t key = 0;
+  int64_t version = 0;  // Z_OPT: 1 after the first save, raised by each save that changes the row
+  std::vector<Id> values;
+};
+using RowRef = std::shared_ptr<const StoreRow>;
+
+// What one save asks of one store; all of it is applied or none.
+struct SaveChanges {
+  std::vector<RowRef> inserted;  // keys obtained through obtainKeys
+  std::vector<RowRef> updated;   // whole rows, version already raised
+  std::vector<Ref<NSManagedObjectID>> deleted;
+};
+
+}  // namespace objectgraph
+
+// The store interface the context saves and fetches through (the "backend"); each member is a
+// virtual whose base body fails with 134070, so a store type implements what it supports.
+// Stores guard their own state; calls come from the context's queue, under no framework lock,
+// and never call back into a context:
+//   loadRow          the committed row of an ID (nil and no error: the row is gone);
+//   relationshipIDs  the destination IDs of a to-many of a row (base: the row's own NSSet);
+//   fetchRows        candidate rows of an entity (and its sub-entities when asked); a store may
+//                    filter by the request's predicate where it can, the context evaluates
+//                    the predicate, sorts, offset and limit in memory over the candidates;
+//   obtainKeys       `count` new keys of a root entity's table, never reused while open;
+//   saveChanges      inserts, updates and deletes in one transaction, all or nothing.
+// The coordinator owns its stores; a store holds its coordinator without ownership.
+class NSPersistentStore : public NSObject {
+  HB_OBJECT(NSPersistentStore, NSObject)
+public:
+  struct ClassMethods : NSObject::ClassMethods {
+    // The class-level metadata of a store file; stores without files answer nil / false.
+    virtual Ref<NSDictionary> metadataForPersistentStoreWithURLError(const Ref<NSURL>& url, Ref<NSError>* error);
+    virtual bool setMetadataForPersistentStoreWithURLError(const Ref<NSDictionary>& metadata, const Ref<NSURL>& url,
+                                                           Ref<NSError>* error);
+  };
+
+  Ref<NSPersistentStore> initWithPersistentStoreCoordinatorConfigurationNameURLOptions(
+      const Ref<NSPersistentStoreCoordinator>& coordinator, const QString& configurationName, const Ref<NSURL>& url,
+      const Ref<NSDictionary>& options);
+
+  // nil once removed from its coordinator.
+  Ref<NSPersistentStoreCoordinator> persistentStoreCoordinator() const;
+  QString configurationName() const { return configurationName_; }
+  // The store's UUID ("NSStoreUUID" of its metadata), upper case.
+  QString identifier() const;
+  void setIdentifier(const QString& identifier);
+  virtual QString type() const;  // "" for the base
+  Ref<NSURL> URL() const;
+  virtual void setURL(const Ref<NSURL>& url);
+  Ref<NSDictionary> options() const;
+  bool isReadOnly() const;
+  Ref<NSDictionary> metadata() const;
+  virtual void setMetadata(const Ref<NSDictionary>& metadata);
+  // Reads or makes the metadata when the store is added; the base stamps type and a new UUID.
+  virtual bool loadMetadata(Ref<NSError>* error);
+  virtual void didAddToPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
+  virtual void willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
+
+  // MARK: Backend (see above)
+  virtual objectgraph::RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error);
+  virtual Ref<NSSet> relationshipIDs(const objectgraph::StoreRow& row, const NSRelationshipDescription* relationship,
+                                     Ref<NSError>* error);
+  virtual bool fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>& request,
+                         std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
+  virtual bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
+                          Ref<NSError>* error);
+  virtual bool saveChanges(const objectgraph::SaveChanges& changes, Ref<NSError>* error);
+
+protected:
+  NSPersistentStore();
+  ~NSPersistentStore() override;
+  // The 134070 error the backend's base bodies give.
+  static Ref<NSError> unsupportedOperationError(const QString& operation);
+
+private:
+  friend class NSPersistentStoreCoordinator;
+
+  NSPersistentStoreCoordinator* coordinator_ = nullptr;  // held without ownership: it holds this
+  QString configurationName_;
+  Ref<NSURL> URL_;
+  Ref<NSDictionary> options_;
+  mutable std::mutex mutex_;  // metadata and URL may be read from any thread
+  Ref<NSDictionary> metadata_;
+};
