@@ -1,5 +1,7 @@
 // NSURL(HBExtensions): file identity, writability, temporary folders and the classification
 // of file locations (temporary folder, trash, home, cloud folders).
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSFileManager.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
@@ -116,21 +118,18 @@ Ref<NSURL> NSURL::directoryURLInTemporaryDirectoryUsingNameReplaceExistingError(
     return nullptr;
   }
   const Ref<NSURL> url = temporaryDirectoryURL()->URLByAppendingPathComponentIsDirectory(name, true);
-  const std::filesystem::path path(url->fileSystemRepresentation().toStdString());
-  std::error_code failure;
+  const Ref<NSFileManager> manager = NSFileManager::defaultManager();
   if (replaceExisting && existsAt(url->fileSystemRepresentation())) {
-    std::filesystem::remove_all(path, failure);
-    if (failure) {
-      Ref<NSError> removal = posixError(failure.value(), u"Could not remove %@"_qs, Id(url));
+    Ref<NSError> removal;
+    if (!manager->removeItemAtURLError(url, &removal)) {
       NSError::ensureErrorOriginOriginContext(&removal, origin(__LINE__), Id(name));
       if (error) *error = removal;
       return nullptr;
     }
   }
-  std::filesystem::create_directories(path, failure);
-  if (failure || !std::filesystem::is_directory(path)) {
-    // An existing item that is no folder is kept (without replaceExisting) and reported.
-    Ref<NSError> creation = posixError(failure ? failure.value() : EEXIST, u"Could not create %@"_qs, Id(url));
+  // An existing item that is no folder is kept (without replaceExisting) and reported.
+  Ref<NSError> creation;
+  if (!manager->hb_createDirectoryAtURLWithIntermediateDirectoriesAttributesError(url, true, nullptr, &creation)) {
     NSError::ensureErrorOriginOriginContext(&creation, origin(__LINE__), Id(url));
     if (error) *error = creation;
     return nullptr;
