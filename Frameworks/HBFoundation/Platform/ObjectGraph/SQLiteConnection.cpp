@@ -3,6 +3,7 @@
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
 
 #include "HBFoundation/Platform/ObjectGraph/SQLiteError-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/SQLiteFunctions-Internal.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 
@@ -77,6 +78,7 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, SQ
 
 bool SQLiteConnection::configure(const SQLiteOpenOptions& options, Ref<NSError>* error) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+  if (!registerSQLFunctions(db_)) return fail(error, errorWithCode(kOpenErrorCode));
   // SQLite reads nothing at open; the first statement reads the header, which is where a file
   // that is no database fails and where a hot journal is rolled back (or, read-only, refused).
   QString mode;

@@ -1,0 +1,21 @@
+// SQLiteFunctions-Internal: the collations and functions every store connection carries, so
+// that SQL and in-memory evaluation order and match strings with one comparator.
+#pragma once
+
+struct sqlite3;
+
+namespace objectgraph {
+
+// Registers on the connection:
+// - collations hb_compare (UTF-16 order, compare:), hb_nocase (caseInsensitiveCompare:),
+//   hb_localized (localizedCompare:), hb_localized_nocase (localizedCaseInsensitiveCompare:)
+//   and hb_standard (localizedStandardCompare:);
+// - hb_match(operator, options, text, pattern): the predicate operator's number (LIKE 7,
+//   BEGINSWITH 8, ENDSWITH 9, CONTAINS 99, MATCHES 6) applied with the [c]/[d] option bits
+//   exactly as a comparison predicate applies it in memory; NULL when text or pattern is NULL
+//   (the compiler wraps negations in COALESCE), an SQL error for a pattern that does not compile;
+// - hb_regexp(text, pattern): MATCHES without options.
+// false when SQLite refused a registration.
+bool registerSQLFunctions(sqlite3* db);
+
+}  // namespace objectgraph
