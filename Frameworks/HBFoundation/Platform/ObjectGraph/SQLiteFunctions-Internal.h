@@ -2,6 +2,9 @@
 // that SQL and in-memory evaluation order and match strings with one comparator.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 struct sqlite3;
 
 namespace objectgraph {
@@ -15,7 +18,13 @@ namespace objectgraph {
 //   exactly as a comparison predicate applies it in memory; NULL when text or pattern is NULL
 //   (the compiler wraps negations in COALESCE), an SQL error for a pattern that does not compile;
 // - hb_regexp(text, pattern): MATCHES without options.
+// - the table-valued function hb_keys(?): one row per integer of a key list bound with
+//   bindKeys, so "Z_PK IN hb_keys(?)" takes any number of keys in one cacheable statement
+//   without meeting SQLite's variable limit.
 // false when SQLite refused a registration.
 bool registerSQLFunctions(sqlite3* db);
+
+// The pointer type under which key lists are bound; the list must outlive the statement's run.
+inline constexpr const char* kKeyListPointerType = "hb_keys";
 
 }  // namespace objectgraph

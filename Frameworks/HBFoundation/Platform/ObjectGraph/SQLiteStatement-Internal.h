@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -36,6 +37,9 @@ public:
   void bindDouble(int index, double value);
   void bindText(int index, const QString& value);
   void bindBlob(int index, const QByteArray& value);
+  // A key list for hb_keys(?); the list is not copied and must live until the statement is
+  // reset (the lease's end).
+  void bindKeys(int index, const std::vector<int64_t>* keys);
 
   // One step. On Failed the connection has noted SQLite's code and message (error()).
   SQLiteStep step();

@@ -2,6 +2,7 @@
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStatement-Internal.h"
 
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/SQLiteFunctions-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStatementLease-Internal.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 
@@ -28,6 +29,11 @@ void SQLiteStatement::bindNull(int index) { noteBind(sqlite3_bind_null(statement
 
 void SQLiteStatement::bindInt64(int index, int64_t value) {
   noteBind(sqlite3_bind_int64(statement_, index, value), index);
+}
+
+void SQLiteStatement::bindKeys(int index, const std::vector<int64_t>* keys) {
+  noteBind(sqlite3_bind_pointer(statement_, index, const_cast<std::vector<int64_t>*>(keys), kKeyListPointerType, nullptr),
+           index);
 }
 
 void SQLiteStatement::bindDouble(int index, double value) {

@@ -116,3 +116,34 @@ TEST_F(SQLiteFunctionsTest, NullsGiveNullAndBadInputGivesAnSQLError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SQLiteFunctionsTest, KeyListsOfAnyLengthSelectRowsThroughOneStatement) {
+  ASSERT_TRUE(connection_->execute(u"CREATE TABLE z (Z_PK INTEGER PRIMARY KEY, ZNAME TEXT)"_qs));
+  ASSERT_TRUE(connection_->execute(u"BEGIN"_qs));
+  for (int64_t key = 1; key <= 2000; ++key) {
+    SQLiteStatementLease insert = connection_->statement(u"INSERT INTO z (Z_PK, ZNAME) VALUES (?, ?)"_qs);
+    insert->bindInt64(1, key);
+    insert->bindText(2, QString::number(key));
+    ASSERT_EQ(insert->step(), SQLiteStep::Done);
+  }
+  ASSERT_TRUE(connection_->execute(u"COMMIT"_qs));
+  // More keys than SQLite allows variables by default, some of them matching no row.
+  std::vector<int64_t> keys;
+  for (int64_t key = 0; key <= 40000; key += 2) keys.push_back(key);
+  const auto count = [&](const std::vector<int64_t>* list, const char* sql) {
+    SQLiteStatementLease select = connection_->statement(QString::fromLatin1(sql));
+    EXPECT_TRUE(select);
+    select->bindKeys(1, list);
+    EXPECT_EQ(select->step(), SQLiteStep::Row);
+    return select->columnInt64(0);
+  };
+  EXPECT_EQ(count(&keys, "SELECT COUNT(*) FROM z WHERE Z_PK IN hb_keys(?)"), 1000);
+  EXPECT_EQ(count(&keys, "SELECT COUNT(*) FROM z WHERE Z_PK NOT IN hb_keys(?)"), 1000);
+  const std::vector<int64_t> none;
+  EXPECT_EQ(count(&none, "SELECT COUNT(*) FROM z WHERE Z_PK IN hb_keys(?)"), 0);
+  EXPECT_EQ(count(nullptr, "SELECT COUNT(*) FROM z WHERE Z_PK IN hb_keys(?)"), 0) << "an unbound list holds no keys";
+}
+
+}  // namespace
