@@ -6,6 +6,7 @@
 #include "HBFoundation/Errors/HBErrorComponents-Internal.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/FileTypes/NSURL-HBFileType.h"
+#include "HBFoundation/Logging/HBLog.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
 #include "HBFoundation/Platform/Dispatch/Clock.h"
@@ -576,16 +577,14 @@ bool NSFileManager::robustlyPerformErrorFilterCleanupError(HBRobustlyPerformBloc
     const double delay = double(QRandomGenerator::global()->generate()) / 4294967295.0 * 0.15 + 0.01;
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     if (HBRobustlyPerformLogRetries.load()) {
-      qInfo().noquote() << NS::stringWithFormat(u"Will retry file operation due to error %@\n   after delay %g"_qs,
-                                                lastError, delay);
+      HBLog(u"Will retry file operation due to error %@\n   after delay %g"_qs, lastError, delay);
     }
     if (cleanup) cleanup();
     ++retries;
     lastError = nullptr;
     if (perform(retries, &lastError)) {
       if (HBRobustlyPerformLogRetries.load()) {
-        qInfo().noquote() << NS::stringWithFormat(u"-robustlyPerform:… succeeded after %i retries"_qs,
-                                                  int32_t(retries));
+        HBLog(u"-robustlyPerform:… succeeded after %i retries"_qs, int32_t(retries));
       }
       return true;
     }

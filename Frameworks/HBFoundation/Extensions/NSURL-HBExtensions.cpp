@@ -54,32 +54,6 @@ QString textFromParts(const QString& scheme, const QString& user, const QString&
   return text;
 }
 
-// The parts of split path text ("/a/b" → "/", "a", "b"), as the platform's pathComponents.
-QStringList pathComponentsOf(const QString& path) {
-  QStringList components;
-  if (path.startsWith(u'/')) components << u"/"_qs;
-  components << path.split(u'/', Qt::SkipEmptyParts);
-  return components;
-}
-
-// The path of `to` relative to the folder of `from`, taken as a file path.
-QString relativePathBetween(const QString& from, const QString& to) {
-  if (from == to) {
-    const QStringList components = pathComponentsOf(from);
-    return components.isEmpty() ? u""_qs : components.last();
-  }
-  QStringList fromComponents = pathComponentsOf(from), toComponents = pathComponentsOf(to);
-  while (!fromComponents.isEmpty() && !toComponents.isEmpty() &&
-         (fromComponents.first() == u"/" || fromComponents.first() == toComponents.first())) {
-    fromComponents.removeFirst();
-    toComponents.removeFirst();
-  }
-  QStringList result;
-  for (qsizetype i = 1; i < fromComponents.size(); ++i) result << u".."_qs;
-  result << toComponents;
-  return result.join(u'/');
-}
-
 }  // namespace
 
 // MARK: Building
@@ -231,7 +205,7 @@ Ref<NSURL> NSURL::relativeURLToURL(const Ref<NSURL>& other) {
   if (!other) return nullptr;
   const bool sameScheme = scheme().isNull() == other->scheme().isNull() && scheme() == other->scheme();
   if (!isHostEqualToHost(other->host()) || !sameScheme || !NS::isEqual(Id(port()), Id(other->port()))) return other;
-  QString relative = encoded(relativePathBetween(path(), other->path()), NSCharacterSet::URLPathAllowedCharacterSet());
+  QString relative = encoded(HB::relativePathToPath(path(), other->path()), NSCharacterSet::URLPathAllowedCharacterSet());
   // A ":" in the first segment would read as a scheme.
   if (relative.section(u'/', 0, 0).contains(u':')) relative.prepend(u"./"_qs);
   return URLWithStringRelativeToURL(relative, Ref<NSURL>(this));

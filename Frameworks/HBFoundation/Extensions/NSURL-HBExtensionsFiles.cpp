@@ -5,6 +5,7 @@
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/Logging/HBLog.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
@@ -56,7 +57,7 @@ Ref<NSNumber> NSURL::fileSystemNode() const {
   struct stat st;
   if (::stat(absoluteURL()->fileSystemRepresentation().constData(), &st) != 0) {
     const int e = errno;
-    qWarning().noquote() << NS::stringWithFormat(u"Could not get fileSystemNode, stat failed with %i"_qs, e);
+    HBLog(u"Could not get fileSystemNode, stat failed with %i"_qs, e);
     return nullptr;
   }
   return NSNumber::numberWithUnsignedLongLong(uint64_t(st.st_ino));
@@ -163,8 +164,8 @@ Id NSURL::nonCriticalResourceValueForKey(const QString& key) const {
   Ref<NSError> error;
   if (!getResourceValueForKeyError(&value, key, &error)) {
     // Logged without user and password, which a network URL may carry.
-    qWarning().noquote() << NS::stringWithFormat(u"Could not get %@ from %@ with %@"_qs, key,
-                                                 Id(const_cast<NSURL*>(this)->URLWithoutCredentials()), error);
+    HBLog(u"Could not get %@ from %@ with %@"_qs, key, Id(const_cast<NSURL*>(this)->URLWithoutCredentials()),
+          error);
     return nullptr;
   }
   return value;
@@ -240,8 +241,8 @@ bool NSURL::canBeReturnedToUser() const {
 QString NSURL::localizedFileName() const {
   Id name;
   if (!getResourceValueForKeyError(&name, NSURLLocalizedNameKey, nullptr) || !name) {
-    qWarning().noquote() << NS::stringWithFormat(
-        u"Could not get NSURLLocalizedNameKey from %@, falling back to lastPathComponent"_qs, Id(const_cast<NSURL*>(this)));
+    HBLog(u"Could not get NSURLLocalizedNameKey from %@, falling back to lastPathComponent"_qs,
+          Id(const_cast<NSURL*>(this)));
     return lastPathComponent();
   }
   return NS::description(name);
