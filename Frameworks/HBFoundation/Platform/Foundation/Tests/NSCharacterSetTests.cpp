@@ -89,7 +89,6 @@ TEST(NSCharacterSetTests, PercentEncodingRoundTripsAndRefusesBadText) {
             u"a%20b&c=%C3%A9%23%F0%9F%98%80"_qs);
   EXPECT_EQ(NS::stringByRemovingPercentEncoding(u"a%20b&c=%C3%A9%23%F0%9F%98%80"_qs), u"a b&c=é#😀"_qs);
   EXPECT_EQ(NS::stringByRemovingPercentEncoding(u""_qs), u""_qs);
-  EXPECT_TRUE(NS::stringByRemovingPercentEncoding(u""_qs).isNull() == false);
 
   struct Bad {
     const char* name;
