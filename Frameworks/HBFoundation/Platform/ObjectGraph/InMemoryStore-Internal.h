@@ -21,7 +21,7 @@ public:
                  std::vector<RowRef>& rows, Ref<NSError>* error) override;
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;
-  bool saveChanges(const SaveChanges& changes, Ref<NSError>* error) override;
+  bool saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) override;
 
 protected:
   InMemoryStore() = default;

@@ -47,27 +47,45 @@ bool InMemoryStore::obtainKeys(NSEntityDescription* rootEntity, uint64_t count, 
   return true;
 }
 
-bool InMemoryStore::saveChanges(const SaveChanges& changes, Ref<NSError>* error) {
-  if (isReadOnly()) {
+bool InMemoryStore::saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts,
+                                Ref<NSError>* error) {
+  auto failure = [&](int64_t code, const QString& reason) {
     if (error) {
       *error = NSError::errorWithDomainCodeUserInfo(
-          NSCocoaErrorDomain, NSPersistentStoreSaveError,
-          NSDictionary::of({{Id(QStringLiteral("NSDebugDescription")), Id(QStringLiteral("The store is read-only."))}}));
+          NSCocoaErrorDomain, code, NSDictionary::of({{Id(QStringLiteral("NSDebugDescription")), Id(reason)}}));
     }
     return false;
-  }
+  };
+  if (isReadOnly()) return failure(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."));
   std::lock_guard lock(rowsMutex_);
-  // Check first, so nothing is applied when anything fails.
-  for (const RowRef& row : changes.updated) {
+  // Check first, so nothing is applied when anything fails: each updated or deleted row must
+  // still have the version the context read.
+  std::vector<StoreConflict> found;
+  for (size_t i = 0; i < changes.updated.size(); ++i) {
+    const RowRef& row = changes.updated[i];
+    const RowRef from = i < changes.updatedFrom.size() ? changes.updatedFrom[i] : nullptr;
+    const int64_t expected = from ? from->version : row->version - 1;
     auto& table = tables_[row->entity->rootEntity()];
-    if (!table.count(row->key)) {
-      if (error) {
-        *error = NSError::errorWithDomainCodeUserInfo(
-            NSCocoaErrorDomain, NSPersistentStoreSaveError,
-            NSDictionary::of({{Id(QStringLiteral("NSDebugDescription")), Id(QStringLiteral("A saved row is gone."))}}));
-      }
-      return false;
+    auto it = table.find(row->key);
+    if (it == table.end()) {
+      found.push_back({row->entity, row->key, expected, nullptr});
+    } else if (it->second->version != expected) {
+      found.push_back({row->entity, row->key, expected, it->second});
     }
+  }
+  for (size_t i = 0; i < changes.deleted.size(); ++i) {
+    const Ref<NSManagedObjectID>& id = changes.deleted[i];
+    const int64_t expected = i < changes.deletedVersions.size() ? changes.deletedVersions[i] : 0;
+    auto& table = tables_[id->entity()->rootEntity()];
+    auto it = table.find(id->key());
+    // A row already gone is what the deletion wanted; only a changed one conflicts.
+    if (it != table.end() && expected != 0 && it->second->version != expected) {
+      found.push_back({id->entity().get(), id->key(), expected, it->second});
+    }
+  }
+  if (!found.empty()) {
+    if (conflicts) conflicts->insert(conflicts->end(), found.begin(), found.end());
+    return failure(NSManagedObjectMergeError, QStringLiteral("Rows changed since they were read."));
   }
   for (const RowRef& row : changes.inserted) tables_[row->entity->rootEntity()][row->key] = row;
   for (const RowRef& row : changes.updated) tables_[row->entity->rootEntity()][row->key] = row;

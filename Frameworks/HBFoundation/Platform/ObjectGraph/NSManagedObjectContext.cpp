@@ -693,12 +693,17 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
     }
     for (const auto& o : updated) {
       rows[o.get()] = rowOf(o.get(), o->objectID_);
-      changes[stores[o.get()].get()].updated.push_back(rows[o.get()]);
+      objectgraph::SaveChanges& c = changes[stores[o.get()].get()];
+      c.updated.push_back(rows[o.get()]);
+      c.updatedFrom.push_back(o->row_);
     }
     for (const auto& o : deleted) {
       if (o->objectID_->isTemporaryID()) continue;
       Ref<NSPersistentStore> store = o->objectID_->persistentStore();
-      if (store) changes[store.get()].deleted.push_back(o->objectID_);
+      if (!store) continue;
+      objectgraph::SaveChanges& c = changes[store.get()];
+      c.deleted.push_back(o->objectID_);
+      c.deletedVersions.push_back(o->row_ ? o->row_->version : 0);
     }
     // 5./6. One transaction per store, in the order added.
     std::vector<Id> committed;
@@ -706,13 +711,19 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       auto it = changes.find(store.get());
       if (it == changes.end()) continue;
       Ref<NSError> underlying;
-      if (!store->saveChanges(it->second, &underlying)) {
+      std::vector<objectgraph::StoreConflict> conflicts;
+      if (!store->saveChanges(it->second, &conflicts, &underlying)) {
         if (error) {
           Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
           if (underlying) info->setObjectForKey(Id(underlying), Id(QString(NSUnderlyingErrorKey)));
           info->setObjectForKey(Id(NSArray::arrayWithVector(committed)), Id(QString(NSAffectedStoresErrorKey)));
-          *error = contextError(NSPersistentStoreSaveError, QStringLiteral("A store failed to save."),
-                                info->copy().as<NSDictionary>());
+          // Rows changed by another writer since they were read: a merge conflict, not a failure
+          // of the store.
+          *error = conflicts.empty()
+                       ? contextError(NSPersistentStoreSaveError, QStringLiteral("A store failed to save."),
+                                      info->copy().as<NSDictionary>())
+                       : contextError(NSManagedObjectMergeError, QStringLiteral("Objects changed in the store since they were read."),
+                                      info->copy().as<NSDictionary>());
         }
         ok = false;
         return;

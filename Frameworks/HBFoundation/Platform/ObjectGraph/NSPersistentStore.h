@@ -39,9 +39,22 @@ using RowRef = std::shared_ptr<const StoreRow>;
 
 // What one save asks of one store; all of it is applied or none.
 struct SaveChanges {
-  std::vector<RowRef> inserted;  // keys obtained through obtainKeys
-  std::vector<RowRef> updated;   // whole rows, version already raised
+  std::vector<RowRef> inserted;     // keys obtained through obtainKeys
+  std::vector<RowRef> updated;      // whole rows, version already raised
+  std::vector<RowRef> updatedFrom;  // the committed row each update started from (same index)
   std::vector<Ref<NSManagedObjectID>> deleted;
+  // The version of each deleted object's row when the context read it (same index); 0 when
+  // it never read the row, which is then deleted whatever its version.
+  std::vector<int64_t> deletedVersions;
+};
+
+// An updated or deleted row that another writer changed or deleted after the context read
+// it (optimistic locking on the version): the store applies nothing of that save.
+struct StoreConflict {
+  NSEntityDescription* entity = nullptr;  // the concrete entity of the object
+  int64_t key = 0;
+  int64_t expectedVersion = 0;  // the version the context read
+  RowRef persisted;             // the row committed now; nil when it was deleted
 };
 
 }  // namespace objectgraph
@@ -56,7 +69,9 @@ struct SaveChanges {
 //                    filter by the request's predicate where it can, the context evaluates
 //                    the predicate, sorts, offset and limit in memory over the candidates;
 //   obtainKeys       `count` new keys of a root entity's table, never reused while open;
-//   saveChanges      inserts, updates and deletes in one transaction, all or nothing.
+//   saveChanges      inserts, updates and deletes in one transaction, all or nothing; rows
+//                    whose version differs from the one read are listed in *conflicts
+//                    (when given) and fail the save with 133020.
 // The coordinator owns its stores; a store holds its coordinator without ownership.
 class NSPersistentStore : public NSObject {
   HB_OBJECT(NSPersistentStore, NSObject)
@@ -98,7 +113,8 @@ public:
                          std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
   virtual bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                           Ref<NSError>* error);
-  virtual bool saveChanges(const objectgraph::SaveChanges& changes, Ref<NSError>* error);
+  virtual bool saveChanges(const objectgraph::SaveChanges& changes, std::vector<objectgraph::StoreConflict>* conflicts,
+                           Ref<NSError>* error);
 
 protected:
   NSPersistentStore();

@@ -327,6 +327,31 @@ TEST_F(ContextTest, CrossStoreRelationshipFailsWith133010) {
   EXPECT_TRUE(child->objectID()->isTemporaryID());  // nothing written
 }
 
+TEST_F(ContextTest, RowsChangedByAnotherContextFailTheSaveWith133020) {
+  Ref<NSManagedObject> kept = folder(u"kept"_qs), gone = folder(u"gone"_qs);
+  save();
+  Ref<NSManagedObjectContext> other = newContext();
+  Ref<NSManagedObject> keptThere = other->objectWithID(kept->objectID());
+  Ref<NSManagedObject> goneThere = other->objectWithID(gone->objectID());
+  keptThere->setValueForKey(Id(u"theirs"_qs), u"name"_qs);
+  (void)goneThere->valueForKey(u"name"_qs);  // read, so its version is known
+  other->deleteObject(goneThere);
+  kept->setValueForKey(Id(u"ours"_qs), u"name"_qs);
+  gone->setValueForKey(Id(u"renamed"_qs), u"name"_qs);
+  save();
+  // Both of the other context's rows were changed after it read them: nothing of its save
+  // is applied and its objects keep their changes.
+  Ref<NSError> error;
+  EXPECT_FALSE(other->saveError(&error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSManagedObjectMergeError);
+  EXPECT_TRUE(keptThere->hasChanges());
+  EXPECT_TRUE(goneThere->isDeleted());
+  Ref<NSManagedObjectContext> third = newContext();
+  EXPECT_TRUE(NS::isEqual(third->objectWithID(kept->objectID())->valueForKey(u"name"_qs), Id(u"ours"_qs)));
+  EXPECT_TRUE(third->existingObjectWithIDError(gone->objectID(), nullptr));
+}
+
 TEST_F(ContextTest, ObtainPermanentIDsBeforeTheSave) {
   Ref<NSManagedObject> f = folder(u"x"_qs);
   ASSERT_TRUE(context->obtainPermanentIDsForObjectsError(NSArray::of({Id(f)}), nullptr));
