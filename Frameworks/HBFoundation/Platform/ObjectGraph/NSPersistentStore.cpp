@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
@@ -100,6 +101,36 @@ Ref<NSError> NSPersistentStore::unsupportedOperationError(const QString& operati
 objectgraph::RowRef NSPersistentStore::loadRow(const Ref<NSManagedObjectID>&, Ref<NSError>* error) {
   if (error) *error = unsupportedOperationError(QStringLiteral("loading rows"));
   return nullptr;
+}
+
+bool NSPersistentStore::loadRows(NSEntityDescription* rootEntity, const std::vector<int64_t>& keys,
+                                 std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error) {
+  for (int64_t key : keys) {
+    Ref<NSError> failure;
+    objectgraph::RowRef row =
+        loadRow(objectgraph::ObjectIDFactory::permanentID(rootEntity, Id(this), identifier(), key), &failure);
+    if (failure) {
+      if (error) *error = failure;
+      return false;
+    }
+    if (row) rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+bool NSPersistentStore::relationshipIDsForRows(const std::vector<objectgraph::RowRef>& rows,
+                                               const NSRelationshipDescription* relationship,
+                                               std::vector<Ref<NSSet>>& ids, Ref<NSError>* error) {
+  for (const objectgraph::RowRef& row : rows) {
+    Ref<NSError> failure;
+    Ref<NSSet> set = relationshipIDs(*row, relationship, &failure);
+    if (failure) {
+      if (error) *error = failure;
+      return false;
+    }
+    ids.push_back(set ? set : NSSet::set());
+  }
+  return true;
 }
 
 Ref<NSSet> NSPersistentStore::relationshipIDs(const objectgraph::StoreRow& row,

@@ -65,6 +65,10 @@ struct StoreConflict {
 // and never call back into a context:
 //   loadRow          the committed row of an ID (nil and no error: the row is gone);
 //   relationshipIDs  the destination IDs of a to-many of a row (base: the row's own NSSet);
+//   loadRows         the rows of several keys of one entity tree at once (batch faulting,
+//                    prefetching); keys without a row are left out (base: loadRow per key);
+//   relationshipIDsForRows  a to-many's destination IDs for several rows at once, in the
+//                    rows' order (base: relationshipIDs per row);
 //   fetchRows        candidate rows of an entity (and its sub-entities when asked); a store may
 //                    filter by the request's predicate where it can, the context evaluates
 //                    the predicate, sorts, offset and limit in memory over the candidates;
@@ -109,6 +113,11 @@ public:
   virtual objectgraph::RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error);
   virtual Ref<NSSet> relationshipIDs(const objectgraph::StoreRow& row, const NSRelationshipDescription* relationship,
                                      Ref<NSError>* error);
+  virtual bool loadRows(NSEntityDescription* rootEntity, const std::vector<int64_t>& keys,
+                        std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
+  virtual bool relationshipIDsForRows(const std::vector<objectgraph::RowRef>& rows,
+                                      const NSRelationshipDescription* relationship, std::vector<Ref<NSSet>>& ids,
+                                      Ref<NSError>* error);
   virtual bool fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>& request,
                          std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
   virtual bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
