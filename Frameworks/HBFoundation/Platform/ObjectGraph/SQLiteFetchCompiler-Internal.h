@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -19,7 +20,11 @@ class NSPredicate;
 namespace objectgraph {
 
 class ModelLayout;
+class SQLiteConnection;
 class SQLiteStatement;
+struct FetchRowsAnswer;
+struct FetchRowsQuery;
+struct StoreRow;
 
 // The Z_ENT numbers of one file. A file keeps the numbers it was made with (its Z_PRIMARYKEY
 // rules), which may differ from those the layout of the current model computes.
@@ -102,6 +107,21 @@ struct CompiledFetch {
 class SQLiteFetchCompiler {
 public:
   static CompiledFetch compile(const FetchCompilerInput& input);
+
+  // A context's fetch run on a store's connection (under the store's connection lock): with
+  // countOnly and a predicate wholly in SQL, COUNT(*) alone; else the rows, read by
+  // source.readRow, with what SQL applied. False with *error (134070, SQLite's message
+  // underneath) when SQLite fails.
+  struct Source {
+    SQLiteConnection* connection = nullptr;
+    const ModelLayout* layout = nullptr;
+    const EntityNumbering* numbering = nullptr;
+    const NSObject* store = nullptr;
+    QString rowColumns;  // what readRow reads, over t0
+    // The row at the statement's current step; false with *error when it cannot be read.
+    std::function<bool(SQLiteStatement& statement, std::shared_ptr<const StoreRow>& row, Ref<NSError>* error)> readRow;
+  };
+  static bool fetchRows(const Source& source, const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error);
 
   // Tests: with translation off, no predicate and no sort is compiled, so fetches take the
   // in-memory path over the same store. Process-wide.

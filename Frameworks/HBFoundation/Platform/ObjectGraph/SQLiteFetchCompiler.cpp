@@ -791,6 +791,9 @@ QString Compiler::stringMatch(NSPredicateOperatorType type, NSComparisonPredicat
     if (o.kind == Operand::Column && o.family == Family::String) return o.sql;
     return std::nullopt;
   };
+  // A pattern that does not compile raises, as it does in memory.
+  if (type == NSMatchesPredicateOperatorType && right.kind == Operand::Constant && HB::detail::isString(right.value))
+    NSComparisonPredicate::compareValues(type, options, NSString::stringWithString(QStringLiteral("x")), right.value);
   // Memory answers false unless both are strings.
   const std::optional<QString> text = side(left);
   if (!text) return u"0"_qs;

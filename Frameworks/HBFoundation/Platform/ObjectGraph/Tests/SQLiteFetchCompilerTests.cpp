@@ -15,6 +15,9 @@
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
@@ -498,6 +501,80 @@ TEST_F(SQLiteFetchCompilerTest, CountsAndValuesOnlyAsParameters) {
   SQLiteFetchCompiler::setTranslationEnabled(true);
   EXPECT_FALSE(untranslated.predicateInSQL);
   EXPECT_EQ(run(untranslated), (Keys{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(SQLiteFetchCompilerTest, InvalidPatternsRaiseAsInMemory) {
+  EXPECT_EQ(HB::Testing::raisedName([&] { SQLiteFetchCompiler::compile(input(u"Person"_qs, format("name MATCHES '('"))); }),
+            u"NSInvalidArgumentException"_qs);
+}
+
+TEST_F(SQLiteFetchCompilerTest, FetchesRunOnAConnectionAnswerWhatSQLApplied) {
+  SQLiteFetchCompiler::Source source;
+  source.connection = connection.get();
+  source.layout = layout;
+  source.numbering = numbering.get();
+  source.store = store.get();
+  source.rowColumns = u"t0.Z_PK, t0.Z_ENT"_qs;
+  source.readRow = [&](SQLiteStatement& statement, std::shared_ptr<const StoreRow>& row, Ref<NSError>*) {
+    auto made = std::make_shared<StoreRow>();
+    made->key = statement.columnInt64(0);
+    made->entity = layout->layoutForEntityNumber(statement.columnInt64(1))->entity;
+    row = made;
+    return true;
+  };
+  const auto keysOf = [](const FetchRowsAnswer& answer) {
+    Keys keys;
+    for (const auto& row : answer.rows) keys.push_back(row->key);
+    return keys;
+  };
+  Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(u"Person"_qs);
+  request->setPredicate(format("age >= 30"));
+  request->setSortDescriptors(NSArray::of({Id(NSSortDescriptor::sortDescriptorWithKeyAscending(u"age"_qs, true))}));
+  request->setFetchOffset(1);
+  request->setFetchLimit(2);
+  FetchRowsQuery query;
+  query.entity = model->entityNamed(u"Person"_qs).get();
+  query.request = request.get();
+  query.excludedKeys = {6};
+
+  FetchRowsAnswer answer;
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_EQ(keysOf(answer), (Keys{5, 3}));  // 1, 5 (30), 3 (40); 6 left out
+  EXPECT_TRUE(answer.excludedKeysApplied && answer.predicateApplied && answer.sorted && answer.offsetApplied &&
+              answer.limitApplied);
+  EXPECT_FALSE(answer.counted);
+
+  query.mergesRows = true;  // the context merges: the first offset+limit rows
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_EQ(keysOf(answer), (Keys{1, 5, 3}));
+  EXPECT_FALSE(answer.offsetApplied);
+  EXPECT_TRUE(answer.limitApplied);
+
+  query.mergesRows = false;
+  query.countOnly = true;
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_TRUE(answer.counted);
+  EXPECT_EQ(answer.count, 2u);  // three match, one skipped by the offset
+  EXPECT_TRUE(answer.rows.empty());
+
+  // A predicate SQL cannot wholly evaluate: rows, whatever was asked.
+  request->setPredicate(NSCompoundPredicate::andPredicateWithSubpredicates(
+      {format("age >= 30"), NSPredicate::predicateWithBlock([](const Id&, const Ref<NSDictionary>&) { return true; })}));
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_FALSE(answer.counted);
+  EXPECT_FALSE(answer.predicateApplied || answer.offsetApplied || answer.limitApplied);
+  EXPECT_EQ(keysOf(answer), (Keys{1, 5, 3}));  // still ordered by SQL
+
+  // SQLite's failures are errors.
+  request->setPredicate(nullptr);
+  ASSERT_TRUE(connection->execute(u"DROP TABLE ZPERSON"_qs));
+  Ref<NSError> error;
+  EXPECT_FALSE(SQLiteFetchCompiler::fetchRows(source, query, answer, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSPersistentStoreOperationError);
 }
 
 }  // namespace
