@@ -43,7 +43,7 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         return;
       }
       for (const objectgraph::RowRef& row : rows) {
-        Ref<NSManagedObject> o = objectForRow(row, store);
+        Ref<NSManagedObject> o = objectForRow(row, store, request->shouldRefreshRefetchedObjects());
         if (pending && o->isDeleted()) continue;
         if (seen.insert(o.get()).second) candidates.push_back(o);
       }
@@ -127,6 +127,7 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         break;
     }
     result = NSArray::arrayWithVector(std::move(out));
+    if (request->resultType() == NSManagedObjectResultType) prefetchRelationshipKeyPaths(result, request->relationshipKeyPathsForPrefetching());
   });
   return failed ? nullptr : result;
 }
