@@ -11,6 +11,7 @@
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSUndoManager.h"
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
@@ -176,6 +177,7 @@ void NSManagedObjectContext::performBlockAndWait(HB::FunctionRef<void()> block) 
     HB::ScopeExit restore([&] { queueThread_.store(previous); });
     block();
   };
+  objectgraph::checkContextQueueEntry();
   if (type_ == NSMainQueueConcurrencyType) {
     dispatch::Queue::main()->sync(run);
   } else {

@@ -9,6 +9,7 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/ObjectGraph/InMemoryStore-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/MetadataStamp-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
@@ -108,6 +109,7 @@ void NSPersistentStoreCoordinator::performBlock(std::function<void()> block) {
   gate_->async([self, block = std::move(block)] {
     const std::thread::id previous = self->gateThread_.exchange(std::this_thread::get_id());
     HB::ScopeExit restore([&] { self->gateThread_.store(previous); });
+    objectgraph::LockLevelScope held(objectgraph::LockLevel::Gate);
     block();
   });
 }
@@ -117,9 +119,11 @@ void NSPersistentStoreCoordinator::performBlockAndWait(HB::FunctionRef<void()> b
     block();
     return;
   }
+  objectgraph::checkGateEntry();
   gate_->sync([&] {
     const std::thread::id previous = gateThread_.exchange(std::this_thread::get_id());
     HB::ScopeExit restore([&] { gateThread_.store(previous); });
+    objectgraph::LockLevelScope held(objectgraph::LockLevel::Gate);
     block();
   });
 }
