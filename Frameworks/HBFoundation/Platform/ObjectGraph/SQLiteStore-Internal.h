@@ -17,6 +17,10 @@ class NSManagedObjectModel;
 
 namespace objectgraph {
 
+// A store option naming the SQLite VFS the store's connections use (the tests' failure
+// injection); absent: SQLite's default.
+HB_STRING_CONSTANT(kSQLiteVFSOption, "_HBSQLiteVFSName");
+
 class ModelLayout;
 struct EntityLayout;
 struct JoinTableLayout;

@@ -65,6 +65,9 @@ QStringList sortedStrings(const Ref<NSSet>& set) {
 
 bool SQLiteStore::openOptionsFromStore(SQLiteOpenOptions* options, Ref<NSError>* error) const {
   if (!SQLitePragmas::fromStoreOptions(this->options(), &options->pragmas, error)) return false;
+  // Tests choose the failure-injection VFS; a name selects only among VFSes registered in the
+  // process, and an unknown one fails the open.
+  options->vfsName = Boxing<QString>::unbox(this->options()->objectForKey(QString(kSQLiteVFSOption)));
   // A store added read-only still opens read-write when it can, so a hot journal rolls back;
   // query_only then refuses every write.
   options->queryOnly = isReadOnly();
