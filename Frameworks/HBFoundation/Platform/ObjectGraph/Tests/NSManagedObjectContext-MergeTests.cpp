@@ -259,6 +259,32 @@ TEST_F(MergeTest, TrumpPolicyTriesTheSaveOnlyOnceMore) {
   EXPECT_TRUE(NS::isEqual(result->valueForKey(u"age"_qs), NS::box(41)));
 }
 
+TEST_F(MergeTest, TrumpPolicyDoesNotRetryAfterAnotherStoreCommitted) {
+  Ref<NSPersistentStore> second = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+      NSInMemoryStoreType, QString(), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(second);
+  Ref<NSManagedObject> first = insert(u"Project"_qs), later = insert(u"Project"_qs);
+  context->assignObjectToPersistentStore(later, second);
+  ASSERT_TRUE(context->saveError(nullptr));
+  other->objectWithID(later->objectID())->setValueForKey(Id(u"theirs"_qs), u"title"_qs);
+  ASSERT_TRUE(other->saveError(nullptr));
+  context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+  first->setValueForKey(Id(u"ours"_qs), u"title"_qs);
+  later->setValueForKey(Id(u"ours"_qs), u"title"_qs);
+  Ref<NSError> error;
+  // The first store committed before the second reported its conflict: trying the whole save
+  // again would write the first store twice, so the conflict is reported.
+  EXPECT_FALSE(context->saveError(&error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSManagedObjectMergeError);
+  ASSERT_EQ(NS::count(conflictList(error)), 1u);
+  EXPECT_EQ(conflictList(error)->firstObject().as<NSMergeConflict>()->sourceObject(), later);
+  const Ref<NSArray> committed = error->userInfo()->objectForKey(QString(NSAffectedStoresErrorKey)).as<NSArray>();
+  ASSERT_EQ(NS::count(committed), 1u);
+  EXPECT_EQ(committed->firstObject(), Id(coordinator->persistentStoreList().front()));
+  EXPECT_TRUE(NS::isEqual(stored(later->objectID())->valueForKey(u"title"_qs), Id(u"theirs"_qs)));
+}
+
 // MARK: Refreshing
 
 TEST_F(MergeTest, RefreshWithoutMergingDropsEverythingUnsaved) {
