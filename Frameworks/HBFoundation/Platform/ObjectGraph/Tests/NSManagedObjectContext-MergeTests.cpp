@@ -219,7 +219,9 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
 }
 
 TEST_F(MergeTest, TrumpPolicyTakesTheirToOneWithoutMarkingAnything) {
-  context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+  // A policy object of the caller's own acts by its type, as the shared one does.
+  EXPECT_FALSE(NSMergePolicy::alloc()->initWithMergeType(NSMergePolicyType(1)));  // not built
+  context->setMergePolicy(Id(NSMergePolicy::alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType)));
   there->setValueForKey(Id(other->objectWithID(secondEmployer->objectID())), u"employer"_qs);
   ASSERT_TRUE(other->saveError(nullptr));
   saved->setValueForKey(Id(u"ours"_qs), u"name"_qs);
