@@ -97,6 +97,7 @@ protected:
       }
     }
     ASSERT_TRUE(writer->saveError(nullptr));
+    personIDs.clear();
     for (const Ref<NSManagedObject>& person : persons) personIDs.push_back(person->objectID());
     context = newContext();
   }
@@ -215,17 +216,34 @@ TEST_F(PrefetchTest, SelfInFetchFillsFaultsWithRows) {
   EXPECT_EQ(store->counts.total(), 0);
 }
 
-TEST_F(PrefetchTest, InverseChangeReachesAPrefetchedSet) {
-  const Ref<NSArray> companies = fetch(u"Company"_qs, {u"employees"_qs});
-  Ref<NSManagedObject> company = companies->firstObject().as<NSManagedObject>();
-  ASSERT_TRUE(company->isFault());
-  Ref<NSManagedObject> hired = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Person"_qs, context);
-  hired->setValueForKey(Id(company), u"employer"_qs);
-  const Ref<NSSet> employees = company->valueForKey(u"employees"_qs).as<NSSet>();
-  EXPECT_EQ(NS::count(employees), 3u);
-  EXPECT_TRUE(employees->containsObject(Id(hired)));
-  Ref<NSError> error;
-  EXPECT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+TEST_F(PrefetchTest, InverseChangesAndPrefetchedSetsCombine) {
+  // Before: the change waits for the set; after: a set prefetched into the fault takes it.
+  for (const bool changeFirst : {true, false}) {
+    SCOPED_TRACE(changeFirst ? "change, then prefetch" : "prefetch, then change");
+    SetUp();  // a fresh store: two employees per company
+    Ref<NSManagedObject> hired =
+        NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Person"_qs, context);
+    Ref<NSManagedObject> company;
+    if (changeFirst) {
+      // A fault without a row: the change is kept for its set.
+      company = context->existingObjectWithIDError(personIDs.front(), nullptr)
+                    ->primitiveValueForKey(u"employer"_qs)
+                    .as<NSManagedObject>();
+      hired->setValueForKey(Id(company), u"employer"_qs);
+      ASSERT_TRUE(fetch(u"Company"_qs, {u"employees"_qs})->containsObject(Id(company)));
+    } else {
+      company = fetch(u"Company"_qs, {u"employees"_qs})->firstObject().as<NSManagedObject>();
+      hired->setValueForKey(Id(company), u"employer"_qs);
+    }
+    ASSERT_TRUE(company->isFault());
+    store->counts = {};
+    const Ref<NSSet> employees = company->valueForKey(u"employees"_qs).as<NSSet>();
+    EXPECT_EQ(store->counts.total(), 0);
+    EXPECT_EQ(NS::count(employees), 3u);
+    EXPECT_TRUE(employees->containsObject(Id(hired)));
+    Ref<NSError> error;
+    EXPECT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+  }
 }
 
 TEST_F(PrefetchTest, PrefetchedPairsAreFreed) {
