@@ -101,7 +101,6 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         countAnswer = answer.count;
         continue;
       }
-      // Prefetching (relationshipKeyPathsForPrefetching) belongs here, over the fetched rows.
       for (const objectgraph::RowRef& row : answer.rows) {
         Ref<NSManagedObject> o = objectForRow(row, store, request->shouldRefreshRefetchedObjects());
         if (pending && (o->isDeleted() || changed.count(o.get()))) continue;  // evaluated below or gone
@@ -182,7 +181,9 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         break;
     }
     result = NSArray::arrayWithVector(std::move(out));
-    if (request->resultType() == NSManagedObjectResultType) prefetchRelationshipKeyPaths(result, request->relationshipKeyPathsForPrefetching());
+    if (request->resultType() == NSManagedObjectResultType) {
+      prefetchRelationshipKeyPaths(result, request->relationshipKeyPathsForPrefetching());
+    }
   });
   return failed ? nullptr : result;
 }
