@@ -40,8 +40,8 @@ protected:
 class OGMergeObserver : public NSObject {
   HB_OBJECT(OGMergeObserver, NSObject)
 public:
-  void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id&, const Ref<NSDictionary>&,
-                                                   void*) override {
+  void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id&,
+                                                   const Ref<NSDictionary>&, void*) override {
     ++flips[keyPath];
   }
   std::map<QString, int> flips;
@@ -66,8 +66,8 @@ protected:
     model->entityNamed(u"Person"_qs)->setManagedObjectClassName(u"OGMergePerson"_qs);
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
     ASSERT_TRUE(coordinator);
-    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(NSInMemoryStoreType, QString(),
-                                                                                   nullptr, nullptr, nullptr));
+    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+        NSInMemoryStoreType, QString(), nullptr, nullptr, nullptr));
     context = newContext();
     other = newContext();
     firstEmployer = insert(u"Company"_qs);
@@ -80,7 +80,8 @@ protected:
   }
 
   Ref<NSManagedObjectContext> newContext() {
-    Ref<NSManagedObjectContext> c = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+    Ref<NSManagedObjectContext> c =
+        NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
     c->setPersistentStoreCoordinator(coordinator);
     return c;
   }
@@ -92,9 +93,12 @@ protected:
     fresh = newContext();
     return fresh->existingObjectWithIDError(id, nullptr);
   }
-  static Ref<NSSet> related(const Ref<NSManagedObject>& o, const QString& key) { return o->valueForKey(key).as<NSSet>(); }
+  static Ref<NSSet> related(const Ref<NSManagedObject>& o, const QString& key) {
+    return o->valueForKey(key).as<NSSet>();
+  }
   static Ref<NSArray> conflictList(const Ref<NSError>& error) {
-    return error ? error->userInfo()->objectForKey(QString(NSMergeConflictListErrorKey)).as<NSArray>() : nullptr;
+    return error ? error->userInfo()->objectForKey(QString(NSMergeConflictListErrorKey)).as<NSArray>()
+                 : nullptr;
   }
 
   Ref<NSManagedObjectModel> model;
@@ -169,12 +173,16 @@ struct TrumpCase {
 
 TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
   auto setName = [](const char* name) {
-    return [name](NSManagedObject* o, NSManagedObjectContext*) { o->setValueForKey(Id(QString::fromUtf8(name)), u"name"_qs); };
+    return [name](NSManagedObject* o, NSManagedObjectContext*) {
+      o->setValueForKey(Id(QString::fromUtf8(name)), u"name"_qs);
+    };
   };
   auto setAge = [](int64_t age) {
     return [age](NSManagedObject* o, NSManagedObjectContext*) { o->setValueForKey(NS::box(age), u"age"_qs); };
   };
-  auto remove = [](NSManagedObject* o, NSManagedObjectContext* c) { c->deleteObject(Ref<NSManagedObject>(o)); };
+  auto remove = [](NSManagedObject* o, NSManagedObjectContext* c) {
+    c->deleteObject(Ref<NSManagedObject>(o));
+  };
   const TrumpCase cases[] = {
       {"TheirOtherPropertyStays", setAge(40), setName("ours"), true, u"ours"_qs, 40, 1},
       {"OurChangedPropertyWins", setName("theirs"), setName("ours"), true, u"ours"_qs, 7, 0},
@@ -188,7 +196,8 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
     context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
     (void)saved->valueForKey(u"age"_qs);  // read, so an observer sees a change
     Ref<OGMergeObserver> observer = OGMergeObserver::alloc();
-    saved->addObserverForKeyPathOptionsContext(observer.get(), u"age"_qs, NSKeyValueObservingOptions(0), nullptr);
+    saved->addObserverForKeyPathOptionsContext(observer.get(), u"age"_qs, NSKeyValueObservingOptions(0),
+                                               nullptr);
     row.theirs(there.get(), other.get());
     ASSERT_TRUE(other->saveError(nullptr));
     row.ours(saved.get(), context.get());
@@ -221,7 +230,8 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
 TEST_F(MergeTest, TrumpPolicyTakesTheirToOneWithoutMarkingAnything) {
   // A policy object of the caller's own acts by its type, as the shared one does.
   EXPECT_FALSE(NSMergePolicy::alloc()->initWithMergeType(NSMergePolicyType(1)));  // not built
-  context->setMergePolicy(Id(NSMergePolicy::alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType)));
+  context->setMergePolicy(
+      Id(NSMergePolicy::alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType)));
   there->setValueForKey(Id(other->objectWithID(secondEmployer->objectID())), u"employer"_qs);
   ASSERT_TRUE(other->saveError(nullptr));
   saved->setValueForKey(Id(u"ours"_qs), u"name"_qs);
@@ -281,7 +291,8 @@ TEST_F(MergeTest, TrumpPolicyDoesNotRetryAfterAnotherStoreCommitted) {
   EXPECT_EQ(error->code(), NSManagedObjectMergeError);
   ASSERT_EQ(NS::count(conflictList(error)), 1u);
   EXPECT_EQ(conflictList(error)->firstObject().as<NSMergeConflict>()->sourceObject(), later);
-  const Ref<NSArray> committed = error->userInfo()->objectForKey(QString(NSAffectedStoresErrorKey)).as<NSArray>();
+  const Ref<NSArray> committed =
+      error->userInfo()->objectForKey(QString(NSAffectedStoresErrorKey)).as<NSArray>();
   ASSERT_EQ(NS::count(committed), 1u);
   EXPECT_EQ(committed->firstObject(), Id(coordinator->persistentStoreList().front()));
   EXPECT_TRUE(NS::isEqual(stored(later->objectID())->valueForKey(u"title"_qs), Id(u"theirs"_qs)));
@@ -340,7 +351,8 @@ TEST_F(MergeTest, RefreshWithMergingReadsTheRowUnderTheChanges) {
   saved->setValueForKey(Id(u"mine"_qs), u"name"_qs);
   saved->setValueForKey(Id(u"scratch"_qs), u"note"_qs);
   Ref<OGMergeObserver> observer = OGMergeObserver::alloc();
-  for (const QString& key : {u"age"_qs, u"name"_qs}) saved->addObserverForKeyPathOptionsContext(observer.get(), key, NSKeyValueObservingOptions(0), nullptr);
+  for (const QString& key : {u"age"_qs, u"name"_qs})
+    saved->addObserverForKeyPathOptionsContext(observer.get(), key, NSKeyValueObservingOptions(0), nullptr);
   RefreshedSets refreshed(context);
   context->processPendingChanges();
   context->refreshObjectMergeChanges(saved, true);

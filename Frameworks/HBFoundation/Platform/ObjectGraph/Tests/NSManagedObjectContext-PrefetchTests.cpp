@@ -70,29 +70,34 @@ namespace {
 class PrefetchTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    NSPersistentStoreCoordinator::registerStoreClassForStoreType(OGCountingStore::classObject(), u"OGCounting"_qs);
-    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(ObjectGraphTesting::makeModel());
+    NSPersistentStoreCoordinator::registerStoreClassForStoreType(OGCountingStore::classObject(),
+                                                                 u"OGCounting"_qs);
+    coordinator =
+        NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(ObjectGraphTesting::makeModel());
     ASSERT_TRUE(coordinator);
     store = coordinator
-                ->addPersistentStoreWithTypeConfigurationURLOptionsError(u"OGCounting"_qs, QString(), nullptr, nullptr,
-                                                                         nullptr)
+                ->addPersistentStoreWithTypeConfigurationURLOptionsError(u"OGCounting"_qs, QString(), nullptr,
+                                                                         nullptr, nullptr)
                 .as<OGCountingStore>();
     ASSERT_TRUE(store);
     Ref<NSManagedObjectContext> writer = newContext();
     auto insert = [&](const QString& entity, const QString& key, const QString& value) {
-      Ref<NSManagedObject> o = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(entity, writer);
+      Ref<NSManagedObject> o =
+          NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(entity, writer);
       o->setValueForKey(Id(value), key);
       return o;
     };
     std::vector<Ref<NSManagedObject>> projects, persons;
-    for (int p = 0; p < 3; ++p) projects.push_back(insert(u"Project"_qs, u"title"_qs, QStringLiteral("P%1").arg(p)));
+    for (int p = 0; p < 3; ++p)
+      projects.push_back(insert(u"Project"_qs, u"title"_qs, QStringLiteral("P%1").arg(p)));
     for (int c = 0; c < 2; ++c) {
       Ref<NSManagedObject> company = insert(u"Company"_qs, u"name"_qs, QStringLiteral("C%1").arg(c));
       for (int e = 0; e < 2; ++e) {
         Ref<NSManagedObject> person = insert(u"Person"_qs, u"name"_qs, QStringLiteral("E%1%2").arg(c).arg(e));
         person->setValueForKey(Id(company), u"employer"_qs);
-        person->setValueForKey(Id(NSSet::of({Id(projects[size_t(c + e)]), Id(projects[size_t((c + e + 1) % 3)])})),
-                               u"projects"_qs);
+        person->setValueForKey(
+            Id(NSSet::of({Id(projects[size_t(c + e)]), Id(projects[size_t((c + e + 1) % 3)])})),
+            u"projects"_qs);
         persons.push_back(person);
       }
     }
@@ -106,11 +111,13 @@ protected:
   }
 
   Ref<NSManagedObjectContext> newContext() {
-    Ref<NSManagedObjectContext> c = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+    Ref<NSManagedObjectContext> c =
+        NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
     c->setPersistentStoreCoordinator(coordinator);
     return c;
   }
-  Ref<NSArray> fetch(const QString& entity, const QStringList& keyPaths, const Ref<NSPredicate>& predicate = nullptr) {
+  Ref<NSArray> fetch(const QString& entity, const QStringList& keyPaths,
+                     const Ref<NSPredicate>& predicate = nullptr) {
     Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(entity);
     std::vector<Id> paths;
     for (const QString& path : keyPaths) paths.emplace_back(path);
@@ -158,7 +165,7 @@ struct PrefetchCase {
   const char* name;
   QString entity;
   QStringList keyPaths;
-  QStringList read;  // the relationships read afterwards, from the fetched objects down
+  QStringList read;                      // the relationships read afterwards, from the fetched objects down
   int loadRows, relationshipIDsForRows;  // batch calls made by the fetch
 };
 
@@ -168,7 +175,12 @@ TEST_F(PrefetchTest, PrefetchedPathsNeedNoFurtherStoreCalls) {
       {"ToMany", u"Company"_qs, {u"employees"_qs}, {u"employees"_qs}, 1, 1},
       {"TwoLevels", u"Company"_qs, {u"employees.projects"_qs}, {u"employees"_qs, u"projects"_qs}, 2, 2},
       // The shared first step is not read twice.
-      {"SharedPrefix", u"Company"_qs, {u"employees"_qs, u"employees.projects"_qs}, {u"employees"_qs, u"projects"_qs}, 2, 2},
+      {"SharedPrefix",
+       u"Company"_qs,
+       {u"employees"_qs, u"employees.projects"_qs},
+       {u"employees"_qs, u"projects"_qs},
+       2,
+       2},
       {"ManyToManyThenToOne", u"Project"_qs, {u"members.employer"_qs}, {u"members"_qs, u"employer"_qs}, 2, 1},
       // Attributes and unknown keys end a path.
       {"AttributeInThePath", u"Person"_qs, {u"name.employer"_qs, u"nothing"_qs}, {}, 0, 0},
@@ -202,8 +214,9 @@ TEST_F(PrefetchTest, SelfInFetchFillsFaultsWithRows) {
   for (const Ref<NSManagedObjectID>& id : personIDs) faults.emplace_back(context->objectWithID(id));
   faults.pop_back();
   store->counts = {};
-  const Ref<NSArray> fetched = fetch(u"Person"_qs, {u"projects"_qs},
-                                     NSPredicate::predicateWithFormat(u"self IN %@"_qs, NSArray::arrayWithVector(faults)));
+  const Ref<NSArray> fetched =
+      fetch(u"Person"_qs, {u"projects"_qs},
+            NSPredicate::predicateWithFormat(u"self IN %@"_qs, NSArray::arrayWithVector(faults)));
   ASSERT_EQ(NS::count(fetched), faults.size());
   for (const Id& x : NS::enumerable(fetched)) {
     EXPECT_NE(std::find(faults.begin(), faults.end(), x), faults.end());  // the same objects
