@@ -3,6 +3,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Foundation/NSNotification.h"
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
@@ -169,6 +170,7 @@ struct TrumpCase {
   QString storedName;  // null: the row is gone
   int64_t storedAge;
   int ageFlips;  // KVO notifications of "age" on our object
+  uint64_t storedProjects = 0;
 };
 
 TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
@@ -183,12 +185,18 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
   auto remove = [](NSManagedObject* o, NSManagedObjectContext* c) {
     c->deleteObject(Ref<NSManagedObject>(o));
   };
+  auto join = [](NSManagedObject* o, NSManagedObjectContext* c) {
+    Ref<NSManagedObject> project =
+        NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Project"_qs, Ref(c));
+    o->mutableSetValueForKey(u"projects"_qs)->addObject(Id(project));
+  };
   const TrumpCase cases[] = {
       {"TheirOtherPropertyStays", setAge(40), setName("ours"), true, u"ours"_qs, 40, 1},
       {"OurChangedPropertyWins", setName("theirs"), setName("ours"), true, u"ours"_qs, 7, 0},
       {"OurDeletionWinsOverTheirUpdate", setAge(40), remove, true, QString(), 0, 0},
       // The row we update is gone: there is nothing to merge into.
       {"UpdateOfARowDeletedElsewhereFails", remove, setName("ours"), false, QString(), 0, 0},
+      {"OurToManyChangeWinsTheirNameStays", setName("theirs"), join, true, u"theirs"_qs, 7, 0, 1},
   };
   for (const TrumpCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -222,6 +230,7 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
     EXPECT_EQ(Boxing<QString>::unbox(result->valueForKey(u"name"_qs)), row.storedName);
     EXPECT_TRUE(NS::isEqual(result->valueForKey(u"age"_qs), NS::box(row.storedAge)));
     EXPECT_TRUE(NS::isEqual(saved->valueForKey(u"age"_qs), NS::box(row.storedAge)));
+    EXPECT_EQ(NS::count(result->valueForKey(u"projects"_qs)), row.storedProjects);
     EXPECT_EQ(saved->events & NSSnapshotEventMergePolicy, uint64_t(NSSnapshotEventMergePolicy));
     EXPECT_FALSE(saved->hasChanges());
   }
