@@ -259,6 +259,20 @@ TEST_F(PrefetchTest, InverseChangesAndPrefetchedSetsCombine) {
   }
 }
 
+TEST_F(PrefetchTest, SavingAnAttributeReadsNoUnreadToMany) {
+  Ref<NSManagedObject> person = context->objectWithID(personIDs.front());
+  person->setValueForKey(Id(u"renamed"_qs), u"name"_qs);
+  store->counts = {};
+  Ref<NSError> error;
+  ASSERT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+  EXPECT_EQ(store->counts.relationshipIDs, 0);
+  // The to-many the save did not read is still whole, here and in a fresh context.
+  EXPECT_EQ(NS::count(person->valueForKey(u"projects"_qs).as<NSSet>()), 2u);
+  Ref<NSManagedObjectContext> other = newContext();
+  Ref<NSManagedObject> there = other->objectWithID(personIDs.front());
+  EXPECT_EQ(NS::count(there->valueForKey(u"projects"_qs).as<NSSet>()), 2u);
+}
+
 TEST_F(PrefetchTest, PrefetchedPairsAreFreed) {
   // Persons hold their employer, the employer's set holds the persons: a cycle of faults.
   for (const bool byRefresh : {false, true}) {
