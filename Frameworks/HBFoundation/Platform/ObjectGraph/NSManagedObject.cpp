@@ -463,7 +463,8 @@ void NSManagedObject::inverseAdd(const NSRelationshipDescription* relationship, 
   }
   const Ref<NSSet> one = NSSet::setWithObject(Id(source));
   if (isFault_ || !filled_[i]) {
-    // Not fired for this: kept and applied when the set is read.
+    // Not fired for this: a set not read yet keeps the change until it is read; one
+    // prefetched into the fault takes it at once.
     if (filled_[i]) {
       slots_[i].as<NSMutableSet>()->addObject(Id(source));  // prefetched into the fault
     } else {
