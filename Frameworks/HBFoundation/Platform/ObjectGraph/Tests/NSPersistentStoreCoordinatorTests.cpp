@@ -252,10 +252,14 @@ TEST_F(ObjectGraphTest, NewObjectsGoToTheFirstStoreUnlessAssigned) {
   EXPECT_EQ(assigned->objectID()->persistentStore(), second);
   // Each store holds only its own row.
   for (const auto& [s, expected] : {std::pair{store, plain}, std::pair{second, assigned}}) {
-    std::vector<objectgraph::RowRef> rows;
-    ASSERT_TRUE(s->fetchRows(person.get(), true, NSFetchRequest::fetchRequestWithEntityName(u"Person"_qs), rows, nullptr));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]->key, expected->objectID()->key());
+    const Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(u"Person"_qs);
+    objectgraph::FetchRowsQuery query;
+    query.entity = person.get();
+    query.request = request.get();
+    objectgraph::FetchRowsAnswer answer;
+    ASSERT_TRUE(s->fetchRows(query, answer, nullptr));
+    ASSERT_EQ(answer.rows.size(), 1u);
+    EXPECT_EQ(answer.rows[0]->key, expected->objectID()->key());
   }
   ASSERT_TRUE(coordinator->removePersistentStoreError(store, nullptr));
   EXPECT_EQ(coordinator->firstStoreForEntity(person.get()), second);
