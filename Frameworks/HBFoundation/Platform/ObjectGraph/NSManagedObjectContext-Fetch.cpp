@@ -101,9 +101,8 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         countAnswer = answer.count;
         continue;
       }
-      // Prefetching (relationshipKeyPathsForPrefetching) belongs here, over the fetched rows.
       for (const objectgraph::RowRef& row : answer.rows) {
-        Ref<NSManagedObject> o = objectForRow(row, store);
+        Ref<NSManagedObject> o = objectForRow(row, store, request->shouldRefreshRefetchedObjects());
         if (pending && (o->isDeleted() || changed.count(o.get()))) continue;  // evaluated below or gone
         if (!answer.predicateApplied && predicate && !predicate->evaluateWithObject(Id(o))) continue;
         if (seen.insert(o.get()).second) matches.push_back(o);
@@ -182,6 +181,9 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         break;
     }
     result = NSArray::arrayWithVector(std::move(out));
+    if (request->resultType() == NSManagedObjectResultType) {
+      prefetchRelationshipKeyPaths(result, request->relationshipKeyPathsForPrefetching());
+    }
   });
   return failed ? nullptr : result;
 }
