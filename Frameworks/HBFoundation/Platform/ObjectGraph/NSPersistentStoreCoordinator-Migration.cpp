@@ -38,14 +38,13 @@ bool readAllRows(NSPersistentStore* source, const Ref<NSManagedObjectModel>& mod
   for (const Id& x : NS::enumerable(model->entities())) {
     const Ref<NSEntityDescription> root = x.as<NSEntityDescription>();
     if (root->superentity()) continue;
-    // No predicate, order or range: every row of the tree.
     const Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(root->name());
     objectgraph::FetchRowsQuery query;
     query.entity = root.get();
     query.request = request.get();
     objectgraph::FetchRowsAnswer answer;
     if (!source->fetchRows(query, answer, error)) return false;
-    const std::vector<objectgraph::RowRef>& rows = answer.rows;
+    std::vector<objectgraph::RowRef> rows = std::move(answer.rows);
     std::map<NSEntityDescription*, std::vector<size_t>> byEntity;
     for (size_t i = 0; i < rows.size(); ++i) byEntity[rows[i]->entity].push_back(i);
     std::vector<std::shared_ptr<objectgraph::StoreRow>> copies(rows.size());

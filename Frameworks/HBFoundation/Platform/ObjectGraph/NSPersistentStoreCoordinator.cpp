@@ -20,6 +20,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 
 #include <QDebug>
@@ -141,6 +142,9 @@ Ref<NSPersistentStore> NSPersistentStoreCoordinator::addPersistentStoreWithTypeC
     Ref<NSPersistentStore> store;
     if (storeType == NSInMemoryStoreType) {
       store = objectgraph::InMemoryStore::alloc()->initWithPersistentStoreCoordinatorConfigurationNameURLOptions(
+          this, configuration, url, options);
+    } else if (storeType == NSSQLiteStoreType) {
+      store = objectgraph::SQLiteStore::alloc()->initWithPersistentStoreCoordinatorConfigurationNameURLOptions(
           this, configuration, url, options);
     } else if (NSClass* cls = registeredStoreClassForStoreType(storeType)) {
       const Id args[4] = {Id(this), Id(configuration), Id(url), Id(options)};
@@ -306,6 +310,27 @@ Ref<NSPersistentStore> NSPersistentStoreCoordinator::firstStoreForEntity(const N
   return stores_.empty() ? nullptr : stores_.front();
 }
 
+Ref<NSDictionary> NSPersistentStoreCoordinator::metadataForPersistentStoreOfTypeURLOptionsError(
+    const QString& storeType, const Ref<NSURL>& url, const Ref<NSDictionary>&, Ref<NSError>* error) {
+  NSClass* cls = storeClassForStoreType(storeType);
+  if (!cls) {
+    if (error) *error = storeError(NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(storeType));
+    return nullptr;
+  }
+  return cls->methods<NSPersistentStore::ClassMethods>().metadataForPersistentStoreWithURLError(url, error);
+}
+
+bool NSPersistentStoreCoordinator::setMetadataForPersistentStoreOfTypeURLOptionsError(
+    const Ref<NSDictionary>& metadata, const QString& storeType, const Ref<NSURL>& url, const Ref<NSDictionary>&,
+    Ref<NSError>* error) {
+  NSClass* cls = storeClassForStoreType(storeType);
+  if (!cls) {
+    if (error) *error = storeError(NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(storeType));
+    return false;
+  }
+  return cls->methods<NSPersistentStore::ClassMethods>().setMetadataForPersistentStoreWithURLError(metadata, url, error);
+}
+
 void NSPersistentStoreCoordinator::registerStoreClassForStoreType(NSClass* storeClass, const QString& storeType) {
   StoreClassRegistry& r = storeClassRegistry();
   std::lock_guard lock(r.mutex);
@@ -317,6 +342,7 @@ void NSPersistentStoreCoordinator::registerStoreClassForStoreType(NSClass* store
 }
 
 NSClass* NSPersistentStoreCoordinator::storeClassForStoreType(const QString& storeType) {
+  if (storeType == NSSQLiteStoreType) return objectgraph::SQLiteStore::classObject();
   if (storeType == NSInMemoryStoreType) return objectgraph::InMemoryStore::classObject();
   return registeredStoreClassForStoreType(storeType);
 }

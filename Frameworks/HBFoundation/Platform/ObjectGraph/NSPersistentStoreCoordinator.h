@@ -29,7 +29,7 @@ class NSURL;
 // Made with a model, which it freezes. Stores are added and removed through the gate, a
 // serial queue entered by the virtual performBlockAndWait (inline when the caller already runs
 // as the gate); the store list and metadata may be read from any thread. Stores of the
-// "InMemory" type and of types registered with registerStoreClassForStoreType can be added.
+// "InMemory" and "SQLite" types and of types registered with registerStoreClassForStoreType can be added.
 class NSPersistentStoreCoordinator : public NSObject {
   HB_OBJECT(NSPersistentStoreCoordinator, NSObject)
 public:
@@ -89,7 +89,17 @@ public:
   // The first store holding the entity (the only configuration is nil: every store).
   Ref<NSPersistentStore> firstStoreForEntity(const NSEntityDescription* entity) const;
 
-  // Store types beyond "InMemory": the class is made by its registered initialiser
+  // The metadata of a store file through its type's class (NSPersistentStore::ClassMethods), on
+  // a connection of its own for one call; any model version. Unknown types: 134000.
+  static Ref<NSDictionary> metadataForPersistentStoreOfTypeURLOptionsError(const QString& storeType,
+                                                                          const Ref<NSURL>& url,
+                                                                          const Ref<NSDictionary>& options,
+                                                                          Ref<NSError>* error);
+  static bool setMetadataForPersistentStoreOfTypeURLOptionsError(const Ref<NSDictionary>& metadata,
+                                                                 const QString& storeType, const Ref<NSURL>& url,
+                                                                 const Ref<NSDictionary>& options, Ref<NSError>* error);
+
+  // Store types beyond "InMemory" and "SQLite": the class is made by its registered initialiser
   // initWithPersistentStoreCoordinator:configurationName:URL:options:. nil unregisters.
   static void registerStoreClassForStoreType(NSClass* storeClass, const QString& storeType);
   static NSClass* registeredStoreClassForStoreType(const QString& storeType);

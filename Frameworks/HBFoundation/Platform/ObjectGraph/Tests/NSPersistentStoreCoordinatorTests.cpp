@@ -258,8 +258,9 @@ TEST_F(ObjectGraphTest, NewObjectsGoToTheFirstStoreUnlessAssigned) {
     query.request = request.get();
     objectgraph::FetchRowsAnswer answer;
     ASSERT_TRUE(s->fetchRows(query, answer, nullptr));
-    ASSERT_EQ(answer.rows.size(), 1u);
-    EXPECT_EQ(answer.rows[0]->key, expected->objectID()->key());
+    const std::vector<objectgraph::RowRef>& rows = answer.rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->key, expected->objectID()->key());
   }
   ASSERT_TRUE(coordinator->removePersistentStoreError(store, nullptr));
   EXPECT_EQ(coordinator->firstStoreForEntity(person.get()), second);
