@@ -1,6 +1,8 @@
 // NSString: boxing of QString and the string object's equality, hash and order.
 #include "HBFoundation/Platform/Foundation/NSString.h"
 
+#include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
+
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QHash>
@@ -11,8 +13,24 @@
 #include <cstdint>
 #include <string_view>
 
-HB_IMPLEMENT_CLASS(NSString, NSObject) {}
+HB_IMPLEMENT_CLASS(NSString, NSObject) {
+  HB_METHOD(b, "caseInsensitiveCompare:", NSString, caseInsensitiveCompare);
+  HB_METHOD(b, "localizedCompare:", NSString, localizedCompare);
+  HB_METHOD(b, "localizedCaseInsensitiveCompare:", NSString, localizedCaseInsensitiveCompare);
+  HB_METHOD(b, "localizedStandardCompare:", NSString, localizedStandardCompare);
+}
 HB_IMPLEMENT_CLASS(NSMutableString, NSString) {}
+
+NSComparisonResult NSString::caseInsensitiveCompare(const QString& other) const {
+  return NS::caseInsensitiveCompare(string_, other);
+}
+NSComparisonResult NSString::localizedCompare(const QString& other) const { return NS::localizedCompare(string_, other); }
+NSComparisonResult NSString::localizedCaseInsensitiveCompare(const QString& other) const {
+  return NS::localizedCaseInsensitiveCompare(string_, other);
+}
+NSComparisonResult NSString::localizedStandardCompare(const QString& other) const {
+  return NS::localizedStandardCompare(string_, other);
+}
 
 namespace HB::detail {
 

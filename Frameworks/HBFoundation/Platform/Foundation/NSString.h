@@ -25,6 +25,12 @@ public:
   uint64_t hash() const override;
   QString description() const override { return string_; }
   NSComparisonResult compare(const Id& other) override;
+  // The comparisons sort descriptors and predicates name by selector ("caseInsensitiveCompare:",
+  // "localizedCompare:", …); each is the NS:: function of the same name.
+  NSComparisonResult caseInsensitiveCompare(const QString& other) const;
+  NSComparisonResult localizedCompare(const QString& other) const;
+  NSComparisonResult localizedCaseInsensitiveCompare(const QString& other) const;
+  NSComparisonResult localizedStandardCompare(const QString& other) const;
   Id copyWithZone(void*) const override { return Id(const_cast<NSString*>(this)); }
   Id mutableCopyWithZone(void*) const override;
 
