@@ -27,6 +27,7 @@
 #include "HBFoundation/Platform/ObjectGraph/RowCodec-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStatement-Internal.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSSelector.h"
 
 #include <QJsonArray>
@@ -41,6 +42,10 @@
 namespace objectgraph {
 
 EntityNumbering::~EntityNumbering() = default;
+
+EntityNumbering::JoinNames EntityNumbering::joinTableNames(const JoinTableLayout& table) const {
+  return {table.name, table.firstColumn, table.secondColumn};
+}
 
 int64_t LayoutEntityNumbering::entityNumber(const NSEntityDescription* entity) const {
   const EntityLayout* entry = layout_.layoutForEntity(entity);
@@ -290,11 +295,12 @@ Compiler::ToManySource Compiler::toMany(NSRelationshipDescription* relationship,
   } else {
     const JoinTableLayout* table = in_.layout->joinTableForRelationship(relationship);
     if (!table) throw NotTranslated();
+    const EntityNumbering::JoinNames names = in_.numbering->joinTableNames(*table);
     const bool isA = table->relationshipA == relationship;
-    const QString ownerColumn = quoted(isA ? table->firstColumn : table->secondColumn);
-    const QString destinationColumn = quoted(isA ? table->secondColumn : table->firstColumn);
+    const QString ownerColumn = quoted(isA ? names.firstColumn : names.secondColumn);
+    const QString destinationColumn = quoted(isA ? names.secondColumn : names.firstColumn);
     const QString j = newAlias("j");
-    source.from = quoted(table->name) + u' ' + j + u" JOIN "_qs + tableOf(destination.get()) + u' ' + source.alias +
+    source.from = quoted(names.name) + u' ' + j + u" JOIN "_qs + tableOf(destination.get()) + u' ' + source.alias +
                   u" ON "_qs + source.alias + u".Z_PK = "_qs + j + u'.' + destinationColumn;
     source.link = j + u'.' + ownerColumn + u" = "_qs + ownerAlias + u".Z_PK"_qs;
   }
@@ -626,11 +632,10 @@ QString Compiler::ordering(NSPredicateOperatorType type, NSComparisonPredicateOp
   }
   if (left.kind == Operand::Key || right.kind == Operand::Key) throw NotTranslated();
   const QString op = sqlOperator(type);
-  // Predicates order strings by UTF-16 units without options and by collation with [c]/[d]
-  // (NSComparisonPredicate::compareStrings); no collation orders by units with composed and
-  // decomposed forms apart as memory does (hb_compare is compare:, which joins them), so both
-  // go through the shared function.
+  // Predicates order strings by UTF-16 units without options (the collation hb_compare) and by
+  // the default locale's collation with [c]/[d] (NSComparisonPredicate::compareStrings).
   auto stringOrder = [&](const QString& a, const QString& b) {
+    if (!folds(options)) return a + u" COLLATE hb_compare "_qs + op + u' ' + b;
     return u"hb_string_compare("_qs + QString::number(uint64_t(type)) + u", "_qs +
            QString::number(uint64_t(options)) + u", "_qs + a + u", "_qs + b + u')';
   };
@@ -791,6 +796,9 @@ QString Compiler::stringMatch(NSPredicateOperatorType type, NSComparisonPredicat
     if (o.kind == Operand::Column && o.family == Family::String) return o.sql;
     return std::nullopt;
   };
+  // A pattern that does not compile raises, as it does in memory.
+  if (type == NSMatchesPredicateOperatorType && right.kind == Operand::Constant && HB::detail::isString(right.value))
+    NSComparisonPredicate::compareValues(type, options, NSString::stringWithString(QStringLiteral("x")), right.value);
   // Memory answers false unless both are strings.
   const std::optional<QString> text = side(left);
   if (!text) return u"0"_qs;
@@ -825,7 +833,11 @@ QString Compiler::sortTerm(NSSortDescriptor* descriptor) {
     for (const Collation& c : collations) {
       if (c.selector == selector) term = o.sql + u" COLLATE "_qs + QString::fromUtf16(c.name);
     }
-    if (term.isNull()) throw NotTranslated();
+    // Memory performs the selector through NSString's method table (compare: is its own
+    // member): a selector it does not answer raises there, so SQL must not answer either.
+    if (term.isNull() ||
+        (selector != HB_SEL("compare:") && !NSString::classObject()->instancesRespondToSelector(selector)))
+      throw NotTranslated();
   } else if (o.family == Family::Number || o.family == Family::Date) {
     if (selector != HB_SEL("compare:")) throw NotTranslated();
     term = o.sql;
