@@ -88,6 +88,9 @@ struct CompiledFetch {
   bool sortsInSQL = false;      // rows come in the descriptors' order (ties by key)
   bool offsetInSQL = false;     // the offset was applied (also true when it is 0 and all else went)
   bool limitInSQL = false;      // the limit (offset+limit with limitWithoutOffset) was applied
+  // False when the text holds a list of more than a few inline parameters: its length varies
+  // with the values, so the statement is not worth keeping in the connection's cache.
+  bool cacheable = true;
   // Binds every value; the compiled fetch must outlive the statement's run (key lists).
   void bindTo(SQLiteStatement& statement) const;
 };

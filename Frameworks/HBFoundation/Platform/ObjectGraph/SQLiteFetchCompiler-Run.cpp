@@ -34,7 +34,8 @@ bool SQLiteFetchCompiler::fetchRows(const Source& source, const FetchRowsQuery& 
     input.resultColumns = QStringLiteral("COUNT(*)");
     const CompiledFetch compiled = compile(input);
     if (compiled.predicateInSQL) {
-      SQLiteStatementLease statement = source.connection->statement(compiled.sql);
+      SQLiteStatementLease statement = compiled.cacheable ? source.connection->statement(compiled.sql)
+                                                          : source.connection->uncachedStatement(compiled.sql);
       if (!statement) return failed();
       compiled.bindTo(*statement);
       if (statement->step() != SQLiteStep::Row) return failed();
@@ -55,7 +56,8 @@ bool SQLiteFetchCompiler::fetchRows(const Source& source, const FetchRowsQuery& 
   input.limitWithoutOffset = query.mergesRows;
   input.resultColumns = source.rowColumns;
   const CompiledFetch compiled = compile(input);
-  SQLiteStatementLease statement = source.connection->statement(compiled.sql);
+  SQLiteStatementLease statement = compiled.cacheable ? source.connection->statement(compiled.sql)
+                                                      : source.connection->uncachedStatement(compiled.sql);
   if (!statement) return failed();
   compiled.bindTo(*statement);
   SQLiteStep step;

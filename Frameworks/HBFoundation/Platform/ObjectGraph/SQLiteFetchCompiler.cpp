@@ -59,6 +59,8 @@ std::atomic<bool> translationEnabled{true};
 // Longer lists are one argument (hb_keys or json_each), so statements stay cacheable and no
 // variable limit is met.
 constexpr size_t kInlineListLimit = 256;
+// Inline lists longer than this make a statement not worth caching.
+constexpr size_t kCacheableListLength = 8;
 constexpr int kMaximumHops = 4;
 // Far below SQLite's variable limit; a predicate binding more runs in memory.
 constexpr size_t kMaximumBindings = 30000;
@@ -244,6 +246,7 @@ private:
   std::vector<SQLBinding> bindings_;
   Scope main_;
   int aliasCounter_ = 0;
+  bool cacheable_ = true;
 };
 
 // MARK: Tables, joins and paths
@@ -695,6 +698,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
     if (keys->size() > kInlineListLimit) {
       terms << left.sql + u" IN hb_keys("_qs + bind(SQLKeyList{keys}) + u')';
     } else if (!keys->empty()) {
+      if (keys->size() > kCacheableListLength) cacheable_ = false;
       QStringList parameters;
       for (int64_t key : *keys) parameters << bind(key);
       terms << left.sql + u" IN ("_qs + parameters.join(u", "_qs) + u')';
@@ -718,6 +722,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
     if (hasNil) terms << left.sql + u" IS NULL"_qs;
     if (left.family == Family::String && folds(options)) {
       if (values.size() > kInlineListLimit) throw NotTranslated();
+      if (values.size() > kCacheableListLength) cacheable_ = false;
       for (SQLBinding& value : values) {
         terms << u"hb_string_compare(4, "_qs + QString::number(uint64_t(options)) + u", "_qs + left.sql + u", "_qs +
                      bind(std::move(value)) + u')';
@@ -728,6 +733,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
       }
       terms << left.sql + u" IN (SELECT value FROM json_each("_qs + bind(jsonList(values)) + u"))"_qs;
     } else if (!values.empty()) {
+      if (values.size() > kCacheableListLength) cacheable_ = false;
       QStringList parameters;
       for (SQLBinding& value : values) parameters << bind(std::move(value));
       terms << left.sql + u" IN ("_qs + parameters.join(u", "_qs) + u')';
@@ -923,6 +929,7 @@ CompiledFetch Compiler::run() {
   }
   out.sql = sql;
   out.bindings = std::move(bindings_);
+  out.cacheable = cacheable_;
   return out;
 }
 

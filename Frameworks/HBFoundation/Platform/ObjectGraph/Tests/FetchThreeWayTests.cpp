@@ -396,6 +396,14 @@ TEST_F(FetchThreeWayTest, SelfInAndObjectsCompareAlike) {
     EXPECT_EQ(uids(NSPredicate::predicateWithFormat(u"SELF == %@"_qs, inserted)), (std::vector<int64_t>{100}));
     EXPECT_EQ(uids(NSPredicate::predicateWithFormat(u"manager IN %@"_qs, NSArray::arrayWithVector(some))),
               (std::vector<int64_t>{}));
+    // IDs compare by key in SQL; in memory the context compares its objects for them, so an
+    // updated object (evaluated in memory) is found as a saved one is.
+    std::vector<Id> ids;
+    for (const Id& o : some) ids.emplace_back(o.as<NSManagedObject>()->objectID());
+    some[0]->setValueForKey(num(26), u"age"_qs);
+    EXPECT_EQ(uids(NSPredicate::predicateWithFormat(u"SELF IN %@ AND age > 25"_qs, NSArray::arrayWithVector(ids))),
+              (std::vector<int64_t>{2, 5, 9}));
+    EXPECT_EQ(uids(NSPredicate::predicateWithFormat(u"employer == %@"_qs, acme->objectID())), (std::vector<int64_t>{1, 3, 8}));
     SQLiteFetchCompiler::setTranslationEnabled(true);
   }
 }

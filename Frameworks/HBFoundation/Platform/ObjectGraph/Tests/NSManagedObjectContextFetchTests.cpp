@@ -177,7 +177,7 @@ const Case cases[] = {
 
 TEST_F(ContextFetchTest, StoresApplyingEverythingAnswerAsStoresApplyingNothing) {
   coordinator->removePersistentStoreError(store, nullptr);
-  for (const QString type : {u"InMemory"_qs, u"TestApplying"_qs}) {
+  for (const QString& type : {u"InMemory"_qs, u"TestApplying"_qs}) {
     SCOPED_TRACE(type.toStdString());
     Ref<NSPersistentStore> s = addStore(type);
     populate({s});

@@ -375,8 +375,14 @@ TEST_F(SQLiteFetchCompilerTest, LongListsAreOneArgument) {
     const CompiledFetch compiled = SQLiteFetchCompiler::compile(in);
     EXPECT_TRUE(compiled.predicateInSQL);
     EXPECT_LT(compiled.bindings.size(), 4u);
+    EXPECT_TRUE(compiled.cacheable);
     EXPECT_EQ(run(compiled), row.expected);
   }
+}
+
+TEST_F(SQLiteFetchCompilerTest, StatementsWithLongInlineListsAreNotCached) {
+  EXPECT_TRUE(SQLiteFetchCompiler::compile(input(u"Person"_qs, format("age IN {1, 2, 3} AND name == 'x'"))).cacheable);
+  EXPECT_FALSE(SQLiteFetchCompiler::compile(input(u"Person"_qs, format("age IN {1, 2, 3, 4, 5, 6, 7, 8, 9}"))).cacheable);
 }
 
 TEST_F(SQLiteFetchCompilerTest, ToManyPathsWithoutAnOperatorAreRefused) {
