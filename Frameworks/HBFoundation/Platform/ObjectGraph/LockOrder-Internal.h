@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace objectgraph {
 
@@ -43,5 +44,16 @@ inline void checkContextQueueEntry() {}
 inline void checkGateEntry() {}
 inline size_t heldLockLevels(LockLevel) { return 0; }
 #endif
+
+// A store's connection lock taken as the framework's last level: the mutex is held and the
+// level marked for the guard's lifetime.
+class ConnectionLockGuard {
+public:
+  explicit ConnectionLockGuard(std::mutex& mutex) : lock_(mutex) {}
+
+private:
+  std::lock_guard<std::mutex> lock_;
+  LockLevelScope level_{LockLevel::Connection};
+};
 
 }  // namespace objectgraph

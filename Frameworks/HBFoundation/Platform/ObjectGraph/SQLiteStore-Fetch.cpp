@@ -2,6 +2,7 @@
 // and join-table names, rows read by the store's row reader.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteError-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteFetchCompiler-Internal.h"
@@ -25,7 +26,7 @@ bool SQLiteStore::fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer
   };
 
   const QString storeIdentifier = identifier();
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   if (!requireConnection(error, kOperationErrorCode)) return false;
   const SQLiteTableMapping* table = tableForEntity(query.entity);
   if (!table || fileEntityNumbers(query.entity, query.includesSubentities).empty()) {

@@ -61,6 +61,11 @@ public:
     Ref<NSDictionary> metadataForPersistentStoreWithURLError(const Ref<NSURL>& url, Ref<NSError>* error) override;
     bool setMetadataForPersistentStoreWithURLError(const Ref<NSDictionary>& metadata, const Ref<NSURL>& url,
                                                    Ref<NSError>* error) override;
+    // Migration (SQLiteStore-Migration.cpp): the whole new file is published before it is added.
+    bool storesLiveInFiles() override { return true; }
+    bool writeStoreFileWithRows(const Ref<NSURL>& url, const Ref<NSManagedObjectModel>& model,
+                                const Ref<NSDictionary>& metadata, const std::vector<RowRef>& rows,
+                                const Ref<NSDictionary>& options, Ref<NSError>* error) override;
   };
 
   QString type() const override;
@@ -69,6 +74,8 @@ public:
   void setURL(const Ref<NSURL>& url) override;
   // Marks the metadata to be written with the next save.
   void setMetadata(const Ref<NSDictionary>& metadata) override;
+  // Closes the connection: a removed store keeps its object (IDs name it) but not its file.
+  void willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator) override;
 
   RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error) override;
   Ref<NSSet> relationshipIDs(const StoreRow& row, const NSRelationshipDescription* relationship,
@@ -115,6 +122,10 @@ private:
   bool fillNewFile(SQLiteConnection& connection, const Ref<NSDictionary>& metadata, Ref<NSError>* error);
   bool mapFile(SQLiteConnection& connection, Ref<NSError>* error);
   Ref<NSDictionary> stampedMetadata() const;
+  // Migration: schema, rows (keys kept) and metadata written into a new file published at path,
+  // by a store object never added to a coordinator.
+  bool writeNewFileWithRows(const QString& path, const Ref<NSManagedObjectModel>& model,
+                            const Ref<NSDictionary>& metadata, const std::vector<RowRef>& rows, Ref<NSError>* error);
 
   RowRef loadRowLocked(NSEntityDescription* entity, int64_t key, const QString& storeIdentifier, Ref<NSError>* error);
   QString selectRowsSQL(const SQLiteTableMapping& table, const QString& where) const;

@@ -2,6 +2,8 @@
 // model's layout onto its entity numbers, tables and columns.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/MetadataStamp-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelCacheWriter-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
@@ -74,20 +76,10 @@ bool SQLiteStore::openOptionsFromStore(SQLiteOpenOptions* options, Ref<NSError>*
   return true;
 }
 
-// The framework's keys as a new store carries them.
+// The framework's keys as a new store carries them (stamped in the one place that stamps them).
 Ref<NSDictionary> SQLiteStore::stampedMetadata() const {
-  std::vector<Id> identifiers;
-  for (const QString& identifier : sortedStrings(model_->versionIdentifiers())) identifiers.emplace_back(identifier);
-  Ref<NSMutableDictionary> metadata = NSMutableDictionary::dictionary();
-  metadata->setObjectForKey(QString(NSSQLiteStoreType), QString(NSStoreTypeKey));
-  metadata->setObjectForKey(NSUUID::UUID()->UUIDString(), QString(NSStoreUUIDKey));
-  metadata->setObjectForKey(NSArray::arrayWithVector(std::move(identifiers)), QString(NSStoreModelVersionIdentifiersKey));
-  metadata->setObjectForKey(model_->entityVersionHashesByName(), QString(NSStoreModelVersionHashesKey));
-  metadata->setObjectForKey(NSNumber::numberWithLongLong(NSStoreModelVersionHashesVersion),
-                            QString(NSStoreModelVersionHashesVersionKey));
-  metadata->setObjectForKey(NSNumber::numberWithLongLong(NSPersistenceFrameworkVersion),
-                            QString(NSPersistenceFrameworkVersionKey));
-  return metadata->copy().as<NSDictionary>();
+  return MetadataStamp::stamped(nullptr, NSSQLiteStoreType, MetadataStamp::newStoreUUID(),
+                                Ref<NSManagedObjectModel>(const_cast<NSManagedObjectModel*>(model_)));
 }
 
 // Schema, keys, metadata and model cache, inside the publisher's one transaction.
@@ -207,7 +199,7 @@ bool SQLiteStore::loadMetadata(Ref<NSError>* error) {
   // What a crash during an earlier creation left in this folder.
   SQLitePublisher::removeStaleTemporaryFiles(QFileInfo(path).absolutePath());
 
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   openOptions_ = openOptions;
   Ref<NSDictionary> metadata;
   bool created = false;

@@ -1,6 +1,7 @@
 // SQLiteStore (Rows): reading rows and to-many IDs, one statement per call.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
@@ -153,7 +154,7 @@ RowRef SQLiteStore::loadRowLocked(NSEntityDescription* entity, int64_t key, cons
 RowRef SQLiteStore::loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error) {
   if (!objectID || objectID->isTemporaryID() || objectID->persistentStoreObject().get() != this) return nullptr;
   const QString storeIdentifier = identifier();
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   if (!requireConnection(error, kReadErrorCode)) return nullptr;
   return loadRowLocked(objectID->entity().get(), objectID->key(), storeIdentifier, error);
 }
@@ -161,7 +162,7 @@ RowRef SQLiteStore::loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>
 bool SQLiteStore::loadRows(NSEntityDescription* rootEntity, const std::vector<int64_t>& keys, std::vector<RowRef>& rows,
                            Ref<NSError>* error) {
   const QString storeIdentifier = identifier();
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   if (!requireConnection(error, kReadErrorCode)) return false;
   const SQLiteTableMapping* table = tableForEntity(rootEntity);
   if (!table || keys.empty()) return true;
@@ -243,7 +244,7 @@ Ref<NSSet> SQLiteStore::relationshipIDs(const StoreRow& row, const NSRelationshi
   const QString storeIdentifier = identifier();
   std::unordered_map<int64_t, std::vector<Id>> found;
   {
-    std::lock_guard lock(connectionMutex_);
+    ConnectionLockGuard lock(connectionMutex_);
     if (!requireConnection(error, kReadErrorCode)) return nullptr;
     if (!readRelationshipIDs(relationship, {row.key}, found, storeIdentifier, error)) return nullptr;
   }
@@ -264,7 +265,7 @@ bool SQLiteStore::relationshipIDsForRows(const std::vector<RowRef>& rows, const 
   std::unordered_map<int64_t, std::vector<Id>> found;
   if (!owners.empty()) {
     const QString storeIdentifier = identifier();
-    std::lock_guard lock(connectionMutex_);
+    ConnectionLockGuard lock(connectionMutex_);
     if (!requireConnection(error, kReadErrorCode)) return false;
     if (!readRelationshipIDs(relationship, owners, found, storeIdentifier, error)) return false;
   }

@@ -2,6 +2,7 @@
 // insertions, join rows, Z_MAX and metadata; all of it or nothing.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
@@ -245,7 +246,7 @@ bool SQLiteStore::saveChanges(const SaveChanges& changes, std::vector<StoreConfl
     }
   }
   const QString storeIdentifier = identifier();
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   if (!requireConnection(error, kSaveErrorCode)) return false;
   if (connection_->isReadOnly())
     return fail(error, refusalError(kSaveErrorCode, u"the store file is read-only"_qs, connection_->path()));

@@ -1,6 +1,7 @@
 // SQLiteStore: the store class, its class-level metadata, URL and metadata changes, and keys.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
 
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
@@ -38,12 +39,12 @@ QString SQLiteStore::type() const { return NSSQLiteStoreType; }
 void SQLiteStore::setMetadata(const Ref<NSDictionary>& metadata) {
   // Stored first, then marked: a save that sees the mark also sees the new dictionary.
   NSPersistentStore::setMetadata(metadata);
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   ++metadataGeneration_;
 }
 
 void SQLiteStore::setURL(const Ref<NSURL>& url) {
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   NSPersistentStore::setURL(url);
   if (!connection_) return;  // not opened yet: loadMetadata opens the new path
   // Closed before the new path is opened: a connection kept on the old name would journal
@@ -56,6 +57,11 @@ void SQLiteStore::setURL(const Ref<NSURL>& url) {
   if (filePathOfURL(url, &path, &error)) connection_ = SQLiteConnection::open(path, mode, openOptions_, &error);
   // Later calls fail with 134070 until the store is given a URL it can open.
   if (!connection_) qWarning().noquote() << "SQLiteStore: the store could not be reopened:" << NS::description(error);
+}
+
+void SQLiteStore::willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>&) {
+  ConnectionLockGuard lock(connectionMutex_);
+  connection_.reset();
 }
 
 bool SQLiteStore::requireConnection(Ref<NSError>* error, int64_t code) const {
@@ -88,7 +94,7 @@ const SQLiteTableMapping* SQLiteStore::tableForEntity(const NSEntityDescription*
 
 bool SQLiteStore::obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                              Ref<NSError>* error) {
-  std::lock_guard lock(connectionMutex_);
+  ConnectionLockGuard lock(connectionMutex_);
   const auto it = rootEntity ? keys_.find(rootEntity->rootEntity()) : keys_.end();
   if (it == keys_.end())
     return fail(error, refusalError(kOperationErrorCode, u"the store holds no entity %1"_qs.arg(

@@ -14,6 +14,9 @@
 #include "HBFoundation/Platform/ObjectGraph/Tests/ObjectGraphFixture.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 using ObjectGraphTesting::ObjectGraphTest;
@@ -166,6 +169,57 @@ TEST_F(FixedUUIDStoreTest, SetURLGoesThroughTheGateToTheStoresOwnCoordinatorOnly
   EXPECT_EQ(fixed.as<OGTestFixedUUIDStore>()->urlChangesOnGate, 1);
   EXPECT_EQ(coordinator->URLForPersistentStore(fixed), moved);
   EXPECT_EQ(coordinator->persistentStoreForURL(moved), fixed);
+}
+
+TEST_F(ObjectGraphTest, TheSameSQLiteFileTwiceIsRefused) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"plan.sqlite"_qs);
+  auto add = [&](const Ref<NSURL>& url, Ref<NSError>* error) {
+    return coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(NSSQLiteStoreType, QString(), url,
+                                                                               nullptr, error);
+  };
+  Ref<NSError> error;
+  const Ref<NSPersistentStore> first = add(NSURL::fileURLWithPath(path), &error);
+  ASSERT_TRUE(first) << NS::description(error).toStdString();
+  // Another spelling of the same file: the same UUID.
+  EXPECT_FALSE(add(NSURL::URLWithString(u"file://"_qs + folder.path() + u"//./plan.sqlite"_qs), &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSPersistentStoreOpenError);
+  const Ref<NSException> exception = error->userInfo()->objectForKey(u"NSUnderlyingException"_qs).as<NSException>();
+  ASSERT_TRUE(exception);
+  EXPECT_EQ(exception->reason(), u"Can't add the same store twice"_qs);
+  EXPECT_EQ(coordinator->persistentStores()->count(), 2u);
+  EXPECT_EQ(first->persistentStoreCoordinator(), coordinator);
+}
+
+TEST_F(ObjectGraphTest, AnSQLiteStoreFollowsItsMovedFile) {
+  QTemporaryDir folder;
+  const QString before = folder.filePath(u"before.sqlite"_qs), after = folder.filePath(u"after.sqlite"_qs);
+  Ref<NSError> error;
+  const Ref<NSPersistentStore> file = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+      NSSQLiteStoreType, QString(), NSURL::fileURLWithPath(before), nullptr, &error);
+  ASSERT_TRUE(file) << NS::description(error).toStdString();
+  Ref<NSManagedObject> person = insert(u"Person"_qs);
+  context->assignObjectToPersistentStore(person, file);
+  person->setValueForKey(Id(u"Ada"_qs), u"name"_qs);
+  save();
+  ASSERT_TRUE(QFile::rename(before, after));
+  EXPECT_TRUE(coordinator->setURLForPersistentStore(NSURL::fileURLWithPath(after), file));
+  EXPECT_EQ(coordinator->persistentStoreForURL(NSURL::URLWithString(u"file://"_qs + folder.path() + u"/./after.sqlite"_qs)),
+            file);
+  EXPECT_FALSE(coordinator->persistentStoreForURL(NSURL::fileURLWithPath(before)));
+  person->setValueForKey(Id(u"Ada Moved"_qs), u"name"_qs);
+  save();
+  EXPECT_FALSE(QFile::exists(before));
+  // Another coordinator finds the change in the moved file.
+  const Ref<NSPersistentStoreCoordinator> other = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
+  ASSERT_TRUE(other->addPersistentStoreWithTypeConfigurationURLOptionsError(NSSQLiteStoreType, QString(),
+                                                                             NSURL::fileURLWithPath(after), nullptr, &error));
+  Ref<NSManagedObjectContext> reader = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+  reader->setPersistentStoreCoordinator(other);
+  Ref<NSArray> people = reader->executeFetchRequestError(NSFetchRequest::fetchRequestWithEntityName(u"Person"_qs), &error);
+  ASSERT_EQ(NS::count(people), 1u);
+  EXPECT_EQ(NS::unbox<QString>(people->objectAtIndex(0)->valueForKey(u"name"_qs)), u"Ada Moved"_qs);
 }
 
 TEST_F(ObjectGraphTest, StoresAreFoundByStandardisedFilePaths) {
