@@ -17,8 +17,8 @@ public:
   QString type() const override;
 
   RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error) override;
-  bool fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>& request,
-                 std::vector<RowRef>& rows, Ref<NSError>* error) override;
+  // Every row of the entity (and its sub-entities when asked) by key; the context does the rest.
+  bool fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error) override;
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;
   bool saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) override;

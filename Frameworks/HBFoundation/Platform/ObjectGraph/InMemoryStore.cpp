@@ -26,8 +26,10 @@ RowRef InMemoryStore::loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSErro
   return row == table->second.end() ? nullptr : row->second;
 }
 
-bool InMemoryStore::fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>&,
-                              std::vector<RowRef>& rows, Ref<NSError>*) {
+bool InMemoryStore::fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>*) {
+  NSEntityDescription* entity = query.entity;
+  const bool includesSubentities = query.includesSubentities;
+  std::vector<RowRef>& rows = answer.rows;
   std::lock_guard lock(rowsMutex_);
   auto table = tables_.find(entity->rootEntity());
   if (table == tables_.end()) return true;

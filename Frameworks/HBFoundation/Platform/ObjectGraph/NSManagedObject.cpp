@@ -150,13 +150,20 @@ void NSManagedObject::fireFault() {
   }
   row_ = std::move(row);
   isFault_ = false;
-  slots_.assign(entity_->slotProperties().size(), Id());
-  filled_.assign(slots_.size(), false);
+  // Relationships prefetched into the fault stay (turnIntoFault left the slots empty).
+  if (slots_.size() != entity_->slotProperties().size()) {
+    slots_.assign(entity_->slotProperties().size(), Id());
+    filled_.assign(slots_.size(), false);
+  }
   awakeFromFetch();
 }
 
 void NSManagedObject::fillSlot(const NSPropertyDescription* property) {
   fireFault();
+  fillSlotFromRow(property);
+}
+
+void NSManagedObject::fillSlotFromRow(const NSPropertyDescription* property, const Ref<NSSet>& prefetchedIDs) {
   const size_t i = size_t(property->slotIndex());
   Id value;
   const auto* relationship = dynamic_cast<const NSRelationshipDescription*>(property);
@@ -175,7 +182,9 @@ void NSManagedObject::fillSlot(const NSPropertyDescription* property) {
     Ref<NSMutableSet> set = NSMutableSet::set();
     if (row_ && context_) {
       Ref<NSPersistentStore> store = objectID_->persistentStore();
-      Ref<NSSet> ids = store ? store->relationshipIDs(*row_, relationship, nullptr) : nullptr;
+      Ref<NSSet> ids = prefetchedIDs ? prefetchedIDs
+                       : store       ? store->relationshipIDs(*row_, relationship, nullptr)
+                                     : nullptr;
       for (const Id& id : NS::enumerable(ids)) set->addObject(Id(context_->objectWithID(id.as<NSManagedObjectID>())));
     }
     auto pending = pendingToMany_.find(int64_t(i));
@@ -452,9 +461,13 @@ void NSManagedObject::inverseAdd(const NSRelationshipDescription* relationship, 
   const Ref<NSSet> one = NSSet::setWithObject(Id(source));
   if (isFault_ || !filled_[i]) {
     // Not fired for this: kept and applied when the set is read.
-    auto& pending = pendingToMany_[int64_t(i)];
-    std::erase(pending.second, Id(source));
-    pending.first.push_back(Id(source));
+    if (filled_[i]) {
+      slots_[i].as<NSMutableSet>()->addObject(Id(source));  // prefetched into the fault
+    } else {
+      auto& pending = pendingToMany_[int64_t(i)];
+      std::erase(pending.second, Id(source));
+      pending.first.push_back(Id(source));
+    }
     NSObject::willChangeValueForKeyWithSetMutationUsingObjects(key, NSKeyValueUnionSetMutation, one);
     markUpdated();
     NSObject::didChangeValueForKeyWithSetMutationUsingObjects(key, NSKeyValueUnionSetMutation, one);
@@ -484,9 +497,13 @@ void NSManagedObject::inverseRemove(const NSRelationshipDescription* relationshi
   }
   const Ref<NSSet> one = NSSet::setWithObject(Id(source));
   if (isFault_ || !filled_[i]) {
-    auto& pending = pendingToMany_[int64_t(i)];
-    std::erase(pending.first, Id(source));
-    pending.second.push_back(Id(source));
+    if (filled_[i]) {
+      slots_[i].as<NSMutableSet>()->removeObject(Id(source));  // prefetched into the fault
+    } else {
+      auto& pending = pendingToMany_[int64_t(i)];
+      std::erase(pending.first, Id(source));
+      pending.second.push_back(Id(source));
+    }
     NSObject::willChangeValueForKeyWithSetMutationUsingObjects(key, NSKeyValueMinusSetMutation, one);
     markUpdated();
     NSObject::didChangeValueForKeyWithSetMutationUsingObjects(key, NSKeyValueMinusSetMutation, one);

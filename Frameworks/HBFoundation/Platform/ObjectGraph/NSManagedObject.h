@@ -126,6 +126,9 @@ private:
   Id& slot(const NSPropertyDescription* property);
   void fireFault();
   void fillSlot(const NSPropertyDescription* property);
+  // Fills the slot from the row without firing the fault (prefetching fills faults that hold
+  // rows); a to-many takes prefetchedIDs, when given, instead of asking the store.
+  void fillSlotFromRow(const NSPropertyDescription* property, const Ref<NSSet>& prefetchedIDs = nullptr);
   void turnIntoFault();  // drops row, slots and pending to-many changes
   void markUpdated();
   // Inverse maintenance.

@@ -1,5 +1,6 @@
-// NSManagedObjectContext (fetching): store candidates merged with the pending changes, then
-// predicate, sorts, offset and limit in memory, in the requested result form.
+// NSManagedObjectContext (fetching): what each store answers (filtered, ordered and ranged as
+// far as it could), merged with the pending changes, the rest done in memory, in the requested
+// result form.
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -20,6 +21,9 @@
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchRequest>& request, Ref<NSError>* error) {
   if (!request) NSException::raise(NSInvalidArgumentException, QStringLiteral("A fetch request is required."));
@@ -34,39 +38,88 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
     }
     const bool subentities = request->includesSubentities();
     const bool pending = request->includesPendingChanges() && request->resultType() != NSDictionaryResultType;
-    std::vector<Ref<NSManagedObject>> candidates;
-    std::unordered_set<NSManagedObject*> seen;
-    for (const Ref<NSPersistentStore>& store : coordinator_->persistentStoreList()) {
-      std::vector<objectgraph::RowRef> rows;
-      if (!store->fetchRows(entity.get(), subentities, request, rows, error)) {
-        failed = true;
-        return;
+    const Ref<NSPredicate> predicate = request->predicate();
+    const Ref<NSArray> sorts = request->sortDescriptors();
+    const auto isOfEntity = [&](const NSManagedObject* o) {
+      const NSEntityDescription* e = o->entity().get();
+      return e && (e == entity.get() || (subentities && e->isKindOfEntity(entity)));
+    };
+
+    std::vector<Ref<NSPersistentStore>> stores;
+    if (const Ref<NSArray> affected = request->affectedStores()) {
+      for (const Id& x : NS::enumerable(affected)) {
+        if (Ref<NSPersistentStore> s = x.as<NSPersistentStore>()) stores.push_back(s);
       }
-      for (const objectgraph::RowRef& row : rows) {
-        Ref<NSManagedObject> o = objectForRow(row, store);
-        if (pending && o->isDeleted()) continue;
-        if (seen.insert(o.get()).second) candidates.push_back(o);
-      }
+    } else {
+      stores = coordinator_->persistentStoreList();
     }
+
+    // The pending merge: the context's updated and deleted objects of the tree are evaluated
+    // here, not by the stores (their rows are left out by key); inserted and updated ones that
+    // match are merged, then sorts, offset and limit apply to the whole.
+    std::unordered_set<NSManagedObject*> changed;
+    std::vector<Ref<NSManagedObject>> mergeCandidates;
+    std::unordered_map<const NSPersistentStore*, std::vector<int64_t>> excludedKeys;
     if (pending) {
-      // Objects inserted here match in memory; deleted ones were left out above.
-      for (const auto* set : {&inserted_, &pendingInserted_}) {
+      std::unordered_set<NSManagedObject*> candidateSet;
+      for (const auto* set : {&updated_, &pendingUpdated_, &deleted_, &pendingDeleted_}) {
         for (const Ref<NSManagedObject>& o : set->items()) {
-          if (o->isDeleted() || !o->entity() || seen.count(o.get())) continue;
-          const NSEntityDescription* e = o->entity().get();
-          if (e != entity.get() && !(subentities && e->isKindOfEntity(entity))) continue;
-          seen.insert(o.get());
-          candidates.push_back(o);
+          const Ref<NSManagedObjectID> id = o->objectID();
+          if (!id || id->isTemporaryID() || !o->entity() || o->entity()->rootEntity() != entity->rootEntity()) continue;
+          if (!changed.insert(o.get()).second) continue;
+          excludedKeys[id->persistentStore().get()].push_back(id->key());
+        }
+      }
+      for (const auto* set : {&inserted_, &pendingInserted_, &updated_, &pendingUpdated_}) {
+        for (const Ref<NSManagedObject>& o : set->items()) {
+          if (o->isDeleted() || !isOfEntity(o.get())) continue;
+          if (candidateSet.insert(o.get()).second) mergeCandidates.push_back(o);
         }
       }
     }
+
+    const bool severalStores = stores.size() > 1;
     std::vector<Ref<NSManagedObject>> matches;
-    const Ref<NSPredicate> predicate = request->predicate();
-    for (const Ref<NSManagedObject>& o : candidates) {
-      if (!predicate || predicate->evaluateWithObject(Id(o))) matches.push_back(o);
+    std::unordered_set<NSManagedObject*> seen;
+    bool sorted = true;  // every store's rows came in the descriptors' order
+    bool rangeApplied = false;  // offset and limit applied by the one store asked, nothing merged
+    std::optional<uint64_t> countAnswer;
+    for (const Ref<NSPersistentStore>& store : stores) {
+      objectgraph::FetchRowsQuery query;
+      query.entity = entity.get();
+      query.includesSubentities = subentities;
+      query.request = request.get();
+      if (auto keys = excludedKeys.find(store.get()); keys != excludedKeys.end()) query.excludedKeys = keys->second;
+      query.mergesRows = severalStores || !query.excludedKeys.empty() || !mergeCandidates.empty();
+      query.countOnly = request->resultType() == NSCountResultType && !query.mergesRows;
+      objectgraph::FetchRowsAnswer answer;
+      if (!store->fetchRows(query, answer, error)) {
+        failed = true;
+        return;
+      }
+      if (answer.counted) {
+        countAnswer = answer.count;
+        continue;
+      }
+      for (const objectgraph::RowRef& row : answer.rows) {
+        Ref<NSManagedObject> o = objectForRow(row, store, request->shouldRefreshRefetchedObjects());
+        if (pending && (o->isDeleted() || changed.count(o.get()))) continue;  // evaluated below or gone
+        if (!answer.predicateApplied && predicate && !predicate->evaluateWithObject(Id(o))) continue;
+        if (seen.insert(o.get()).second) matches.push_back(o);
+      }
+      sorted = sorted && answer.sorted;
+      rangeApplied = !query.mergesRows && answer.offsetApplied && answer.limitApplied;
     }
-    const Ref<NSArray> sorts = request->sortDescriptors();
-    if (NS::count(sorts) > 0) {
+    bool merged = false;
+    for (const Ref<NSManagedObject>& o : mergeCandidates) {
+      if (seen.count(o.get())) continue;
+      if (predicate && !predicate->evaluateWithObject(Id(o))) continue;
+      seen.insert(o.get());
+      matches.push_back(o);
+      merged = true;
+    }
+    if (NS::count(sorts) > 0 && (merged || severalStores || !sorted)) {
+      // One comparator: the sort descriptors, as the stores' collations follow them.
       std::vector<Ref<NSSortDescriptor>> descriptors;
       for (const Id& x : NS::enumerable(sorts)) {
         if (Ref<NSSortDescriptor> d = x.as<NSSortDescriptor>()) descriptors.push_back(d);
@@ -79,13 +132,14 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         return false;
       });
     }
-    const size_t offset = std::min<size_t>(request->fetchOffset(), matches.size());
+    const bool storeRange = rangeApplied && !merged && !severalStores;
+    const size_t offset = storeRange ? 0 : std::min<size_t>(request->fetchOffset(), matches.size());
     size_t end = matches.size();
-    if (request->fetchLimit() > 0) end = std::min<size_t>(end, offset + request->fetchLimit());
+    if (request->fetchLimit() > 0 && !storeRange) end = std::min<size_t>(end, offset + request->fetchLimit());
     std::vector<Id> out;
     switch (request->resultType()) {
       case NSCountResultType:
-        out.emplace_back(NSNumber::numberWithUnsignedLongLong(end - offset));
+        out.emplace_back(NSNumber::numberWithUnsignedLongLong(countAnswer ? *countAnswer : end - offset));
         break;
       case NSManagedObjectIDResultType:
         for (size_t i = offset; i < end; ++i) out.emplace_back(matches[i]->objectID());
@@ -127,6 +181,9 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         break;
     }
     result = NSArray::arrayWithVector(std::move(out));
+    if (request->resultType() == NSManagedObjectResultType) {
+      prefetchRelationshipKeyPaths(result, request->relationshipKeyPathsForPrefetching());
+    }
   });
   return failed ? nullptr : result;
 }

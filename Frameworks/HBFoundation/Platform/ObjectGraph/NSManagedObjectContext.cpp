@@ -16,6 +16,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
+#include "HBFoundation/Platform/ObjectGraph/NSMergePolicy.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
@@ -139,6 +140,7 @@ void NSManagedObjectContext::dealloc() {
 Ref<NSManagedObjectContext> NSManagedObjectContext::initWithConcurrencyType(NSManagedObjectContextConcurrencyType type) {
   if (type != NSPrivateQueueConcurrencyType && type != NSMainQueueConcurrencyType) return nullptr;
   type_ = type;
+  mergePolicy_ = NSErrorMergePolicy;
   map_ = std::make_shared<objectgraph::IdentityMap>();
   if (type == NSPrivateQueueConcurrencyType) queue_ = dispatch::Queue::createSerial(QStringLiteral("NSManagedObjectContext"));
   return this;
@@ -224,10 +226,13 @@ Ref<NSManagedObject> NSManagedObjectContext::objectWithID(const Ref<NSManagedObj
 }
 
 Ref<NSManagedObject> NSManagedObjectContext::objectForRow(const objectgraph::RowRef& row,
-                                                          const Ref<NSPersistentStore>& store) {
+                                                          const Ref<NSPersistentStore>& store, bool refresh) {
   const Ref<NSManagedObjectID> id =
       objectgraph::ObjectIDFactory::permanentID(Ref<NSEntityDescription>(row->entity), Id(store), store->identifier(), row->key);
-  if (Ref<NSManagedObject> existing = map_->lookup(Id(id))) return existing;
+  if (Ref<NSManagedObject> existing = map_->lookup(Id(id))) {
+    takeFetchedRow(existing.get(), row, refresh);
+    return existing;
+  }
   Ref<NSManagedObject> object = makeObject(id);
   object->row_ = row;  // the fault fires without asking the store again
   return object;
@@ -399,7 +404,9 @@ void NSManagedObjectContext::processPendingChanges() {
 
 void NSManagedObjectContext::processPendingChangesOnQueue() {
   assertQueue();
-  if (pendingInserted_.empty() && pendingUpdated_.empty() && pendingDeleted_.empty()) return;
+  if (pendingInserted_.empty() && pendingUpdated_.empty() && pendingDeleted_.empty() && pendingRefreshed_.empty()) {
+    return;
+  }
   // 1. Deletions: prepareForDeletion, then the delete rules, until nothing new is deleted.
   for (bool found = true; found;) {
     found = false;
@@ -430,6 +437,8 @@ void NSManagedObjectContext::processPendingChangesOnQueue() {
   const std::vector<Ref<NSManagedObject>> inserted = pendingInserted_.items();
   const std::vector<Ref<NSManagedObject>> deleted = pendingDeleted_.items();
   const std::vector<Ref<NSManagedObject>> updated = pendingUpdated_.items();
+  const std::vector<Id> refreshedNow(pendingRefreshed_.items().begin(), pendingRefreshed_.items().end());
+  pendingRefreshed_.clear();
   pendingInserted_.clear();
   pendingDeleted_.clear();
   pendingUpdated_.clear();
@@ -464,6 +473,9 @@ void NSManagedObjectContext::processPendingChangesOnQueue() {
   if (!insertedNow.empty()) info->setObjectForKey(Id(NSSet::setWithVector(insertedNow)), Id(QString(NSInsertedObjectsKey)));
   if (!updatedNow.empty()) info->setObjectForKey(Id(NSSet::setWithVector(updatedNow)), Id(QString(NSUpdatedObjectsKey)));
   if (!deletedNow.empty()) info->setObjectForKey(Id(NSSet::setWithVector(deletedNow)), Id(QString(NSDeletedObjectsKey)));
+  if (!refreshedNow.empty()) {
+    info->setObjectForKey(Id(NSSet::setWithVector(refreshedNow)), Id(QString(NSRefreshedObjectsKey)));
+  }
   if (info->count() == 0) return;
   NSNotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
       NSManagedObjectContextObjectsDidChangeNotification, Id(this), info->copy().as<NSDictionary>());
@@ -713,17 +725,17 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       Ref<NSError> underlying;
       std::vector<objectgraph::StoreConflict> conflicts;
       if (!store->saveChanges(it->second, &conflicts, &underlying)) {
+        // Rows changed by another writer since they were read: the merge policy decides.
+        if (!conflicts.empty()) {
+          ok = resolveSaveConflicts(conflicts, store, committed, underlying, error);
+          return;
+        }
         if (error) {
           Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
           if (underlying) info->setObjectForKey(Id(underlying), Id(QString(NSUnderlyingErrorKey)));
           info->setObjectForKey(Id(NSArray::arrayWithVector(committed)), Id(QString(NSAffectedStoresErrorKey)));
-          // Rows changed by another writer since they were read: a merge conflict, not a failure
-          // of the store.
-          *error = conflicts.empty()
-                       ? contextError(NSPersistentStoreSaveError, QStringLiteral("A store failed to save."),
-                                      info->copy().as<NSDictionary>())
-                       : contextError(NSManagedObjectMergeError, QStringLiteral("Objects changed in the store since they were read."),
-                                      info->copy().as<NSDictionary>());
+          *error = contextError(NSPersistentStoreSaveError, QStringLiteral("A store failed to save."),
+                                info->copy().as<NSDictionary>());
         }
         ok = false;
         return;
@@ -836,6 +848,7 @@ void NSManagedObjectContext::reset() {
   pendingInserted_.clear();
   pendingUpdated_.clear();
   pendingDeleted_.clear();
+  pendingRefreshed_.clear();
   prepared_.clear();
   oldValues_.clear();
   deletedValues_.clear();
@@ -851,28 +864,23 @@ void NSManagedObjectContext::refreshObjectMergeChanges(const Ref<NSManagedObject
   assertQueue();
   if (!object || object->context_ != this || object->isInserted_ || object->isDeleted_) return;
   if (!mergeChanges) {
-    if (object->isFault_) return;
-    object->willTurnIntoFault();
+    // A fault too may hold a fetched row, prefetched relationships and inverse changes kept
+    // for its to-manys: they go as well, without the hooks (it already is a fault).
+    const bool wasFault = object->isFault_;
+    if (!wasFault) object->willTurnIntoFault();
     updated_.erase(object.get());
     pendingUpdated_.erase(object.get());
     oldValues_.erase(object.get());
     object->turnIntoFault();
     updateHasChanges();
-    object->didTurnIntoFault();
+    if (!wasFault) object->didTurnIntoFault();
     return;
   }
   if (object->isFault_) return;
   objectgraph::RowRef row = loadRow(object.get(), nullptr);
   if (!row) return;
-  const Ref<NSDictionary> changed = object->changedValues();
-  object->row_ = row;
-  for (NSPropertyDescription* p : object->entity_->slotProperties()) {
-    if (changed->objectForKey(p->name()) || p->isTransient()) continue;
-    const size_t i = size_t(p->slotIndex());
-    object->slots_[i] = Id();
-    object->filled_[i] = false;
-  }
-  object->awakeFromSnapshotEvents(NSSnapshotEventRefresh);
+  pendingRefreshed_.insert(object.get());
+  adoptRowUnderChanges(object.get(), row, NSSnapshotEventRefresh);
 }
 
 // MARK: IDs and stores

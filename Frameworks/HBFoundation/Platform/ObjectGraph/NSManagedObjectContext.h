@@ -23,6 +23,7 @@
 #include <vector>
 
 class NSArray;
+class NSDictionary;
 class NSError;
 class NSFetchRequest;
 class NSManagedObject;
@@ -144,8 +145,11 @@ private:
   void assertQueue() const;
   void processPendingChangesOnQueue();
   void registerObject(NSManagedObject* object);
-  // A registered object for a row of a store (made as a fault holding the row when new).
-  Ref<NSManagedObject> objectForRow(const objectgraph::RowRef& row, const Ref<NSPersistentStore>& store);
+  // A registered object for a row of a store (made as a fault holding the row when new; a
+  // registered fault without a row takes it). refresh: a registered object takes the row under
+  // its unsaved changes and is listed as refreshed (shouldRefreshRefetchedObjects).
+  Ref<NSManagedObject> objectForRow(const objectgraph::RowRef& row, const Ref<NSPersistentStore>& store,
+                                    bool refresh = false);
   Ref<NSManagedObject> makeObject(const Ref<NSManagedObjectID>& objectID);
   objectgraph::RowRef loadRow(NSManagedObject* object, Ref<NSError>* error);
   Ref<NSPersistentStore> storeForObject(NSManagedObject* object) const;
@@ -159,6 +163,26 @@ private:
   bool validateChanges(Ref<NSError>* error);
   void forgetObject(NSManagedObject* object);
   std::vector<Ref<NSManagedObject>> takeRegisteredObjects();
+
+  // MARK: Merging and refreshing (NSManagedObjectContext-Merge.cpp)
+  // The save's answer to conflicts reported by `store`: under the trump policy, when no store
+  // committed yet and no updated row is gone, the objects take the persisted rows under their
+  // changes and the save runs once more; else false with 133020 and the conflict list.
+  bool resolveSaveConflicts(const std::vector<objectgraph::StoreConflict>& conflicts,
+                            const Ref<NSPersistentStore>& store, const std::vector<Id>& committedStores,
+                            const Ref<NSError>& underlying, Ref<NSError>* error);
+  // `row` becomes the object's committed row: its changed properties stay, the others read the
+  // new row (observers told of those whose value differs); then awakeFromSnapshotEvents(events).
+  void adoptRowUnderChanges(NSManagedObject* object, const objectgraph::RowRef& row, NSSnapshotEventType events);
+  // What objectForRow does with a fetched row for an object already registered.
+  void takeFetchedRow(NSManagedObject* object, const objectgraph::RowRef& row, bool refresh);
+  // A row's stored attributes and to-ones by name (to-ones as this context's objects, NSNull for nil).
+  Ref<NSDictionary> snapshotOfRow(const objectgraph::RowRef& row);
+
+  // MARK: Prefetching (NSManagedObjectContext-Prefetch.cpp)
+  // After a fetch of objects: per key path, level by level, destinations' rows and to-many ID
+  // sets are read in batches, so reading them later runs no store call.
+  void prefetchRelationshipKeyPaths(const Ref<NSArray>& objects, const Ref<NSArray>& keyPaths);
 
   NSManagedObjectContextConcurrencyType type_ = NSPrivateQueueConcurrencyType;
   dispatch::QueueRef queue_;  // type 1
@@ -177,4 +201,6 @@ private:
   std::unordered_map<NSManagedObject*, std::vector<Id>> deletedValues_;
   bool hasChanges_ = false;
   uint64_t changeCount_ = 0;  // raised by every change (willSave rounds)
+  objectgraph::ObjectSet pendingRefreshed_;  // listed as "refreshed" by the next processing
+  bool savingAfterMerge_ = false;            // the one retry of a save under the trump policy
 };

@@ -142,8 +142,8 @@ Ref<NSSet> NSPersistentStore::relationshipIDs(const objectgraph::StoreRow& row,
   return NSSet::set();
 }
 
-bool NSPersistentStore::fetchRows(NSEntityDescription*, bool, const Ref<NSFetchRequest>&,
-                                  std::vector<objectgraph::RowRef>&, Ref<NSError>* error) {
+bool NSPersistentStore::fetchRows(const objectgraph::FetchRowsQuery&, objectgraph::FetchRowsAnswer&,
+                                  Ref<NSError>* error) {
   if (error) *error = unsupportedOperationError(QStringLiteral("fetching"));
   return false;
 }

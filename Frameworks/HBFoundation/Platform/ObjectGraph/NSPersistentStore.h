@@ -57,6 +57,34 @@ struct StoreConflict {
   RowRef persisted;             // the row committed now; nil when it was deleted
 };
 
+// One fetch as a context asks it of a store, with what the context knows of its own changes.
+struct FetchRowsQuery {
+  NSEntityDescription* entity = nullptr;  // resolved against the coordinator's model
+  bool includesSubentities = true;
+  const NSFetchRequest* request = nullptr;  // predicate, sorts, limit, offset; held by the caller
+  // Keys (in this store, of the entity's tree) of the context's updated and deleted objects:
+  // the context evaluates those objects itself, so a store leaves their rows out where it can.
+  std::vector<int64_t> excludedKeys;
+  // The context merges rows of its own (pending objects, other stores' rows) and re-applies
+  // sorts and range: a store that applies the range gives the first offset+limit rows.
+  bool mergesRows = false;
+  // Only the number of results is wanted and nothing is merged: a store that evaluates the
+  // whole request may answer the count alone.
+  bool countOnly = false;
+};
+
+// What a store did of a fetch: the context does in memory what is not marked done.
+struct FetchRowsAnswer {
+  std::vector<RowRef> rows;
+  bool excludedKeysApplied = false;
+  bool predicateApplied = false;  // every row satisfies the whole predicate
+  bool sorted = false;            // rows in the sort descriptors' order
+  bool offsetApplied = false;
+  bool limitApplied = false;      // with mergesRows: the first offset+limit rows
+  bool counted = false;           // `count` answers (offset and limit applied); rows is empty
+  uint64_t count = 0;
+};
+
 }  // namespace objectgraph
 
 // The store interface the context saves and fetches through (the "backend"); each member is a
@@ -69,9 +97,11 @@ struct StoreConflict {
 //                    prefetching); keys without a row are left out (base: loadRow per key);
 //   relationshipIDsForRows  a to-many's destination IDs for several rows at once, in the
 //                    rows' order (base: relationshipIDs per row);
-//   fetchRows        candidate rows of an entity (and its sub-entities when asked); a store may
-//                    filter by the request's predicate where it can, the context evaluates
-//                    the predicate, sorts, offset and limit in memory over the candidates;
+//   fetchRows        rows of an entity (and its sub-entities when asked) for a fetch: at least
+//                    every row that satisfies the predicate (all of them, when the store filters
+//                    nothing); the answer says what the store applied (excluded keys,
+//                    predicate, order, offset, limit, or a count alone) and the context does the
+//                    rest in memory, merging its pending changes;
 //   obtainKeys       `count` new keys of a root entity's table, never reused while open;
 //   saveChanges      inserts, updates and deletes in one transaction, all or nothing; rows
 //                    whose version differs from the one read are listed in *conflicts
@@ -118,8 +148,8 @@ public:
   virtual bool relationshipIDsForRows(const std::vector<objectgraph::RowRef>& rows,
                                       const NSRelationshipDescription* relationship, std::vector<Ref<NSSet>>& ids,
                                       Ref<NSError>* error);
-  virtual bool fetchRows(NSEntityDescription* entity, bool includesSubentities, const Ref<NSFetchRequest>& request,
-                         std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
+  virtual bool fetchRows(const objectgraph::FetchRowsQuery& query, objectgraph::FetchRowsAnswer& answer,
+                         Ref<NSError>* error);
   virtual bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                           Ref<NSError>* error);
   virtual bool saveChanges(const objectgraph::SaveChanges& changes, std::vector<objectgraph::StoreConflict>* conflicts,

@@ -17,6 +17,8 @@ namespace objectgraph {
 //   BEGINSWITH 8, ENDSWITH 9, CONTAINS 99, MATCHES 6) applied with the [c]/[d] option bits
 //   exactly as a comparison predicate applies it in memory; NULL when text or pattern is NULL
 //   (the compiler wraps negations in COALESCE), an SQL error for a pattern that does not compile;
+// - hb_string_compare(operator, options, a, b): the comparison operators (< 0, <= 1, > 2, >= 3,
+//   == 4, != 5) on two strings under the [c]/[d] option bits, as in memory; NULL when either is NULL;
 // - hb_regexp(text, pattern): MATCHES without options.
 // - the table-valued function hb_keys(?): one row per integer of a key list bound with
 //   bindKeys, so "Z_PK IN hb_keys(?)" takes any number of keys in one cacheable statement

@@ -62,6 +62,18 @@ void hbMatch(sqlite3_context* context, int, sqlite3_value** arguments) {
   match(context, type, options, arguments[2], arguments[3]);
 }
 
+// hb_string_compare(operator, options, a, b): <, <=, >, >=, ==, != of two strings under [c]/[d],
+// by the collation the in-memory comparison uses.
+void hbStringCompare(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto type = NSPredicateOperatorType(sqlite3_value_int64(arguments[0]));
+  if (type > NSNotEqualToPredicateOperatorType) {
+    sqlite3_result_error(context, "hb_string_compare: not a comparison operator", -1);
+    return;
+  }
+  const auto options = NSComparisonPredicateOptions(sqlite3_value_int64(arguments[1]));
+  match(context, type, options, arguments[2], arguments[3]);
+}
+
 void hbRegexp(sqlite3_context* context, int, sqlite3_value** arguments) {
   match(context, NSMatchesPredicateOperatorType, NSComparisonPredicateOptions(0), arguments[0], arguments[1]);
 }
@@ -177,6 +189,8 @@ bool registerSQLFunctions(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   if (sqlite3_create_module_v2(db, "hb_keys", &keysModule, nullptr, nullptr) != SQLITE_OK) return false;
   return sqlite3_create_function_v2(db, "hb_match", 4, flags, nullptr, &hbMatch, nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, "hb_string_compare", 4, flags, nullptr, &hbStringCompare, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, "hb_regexp", 2, flags, nullptr, &hbRegexp, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

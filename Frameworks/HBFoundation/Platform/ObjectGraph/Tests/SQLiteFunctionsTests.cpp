@@ -99,6 +99,43 @@ TEST_F(SQLiteFunctionsTest, MatchingAgreesWithPredicateEvaluation) {
   }
 }
 
+TEST_F(SQLiteFunctionsTest, StringComparisonsUnderOptionsAnswerAsInMemory) {
+  const NSComparisonPredicateOptions c = NSCaseInsensitivePredicateOption, d = NSDiacriticInsensitivePredicateOption;
+  struct Row {
+    NSPredicateOperatorType type;
+    NSComparisonPredicateOptions options;
+    QString a, b;
+  };
+  const Row rows[] = {
+      {NSEqualToPredicateOperatorType, c | d, u"\u00C9mile"_qs, u"EMILE"_qs},
+      {NSEqualToPredicateOperatorType, c, u"\u00C9mile"_qs, u"EMILE"_qs},
+      {NSEqualToPredicateOperatorType, d, u"E\u0301mile"_qs, u"\u00C9mile"_qs},
+      {NSNotEqualToPredicateOperatorType, c, u"abc"_qs, u"ABC"_qs},
+      {NSLessThanPredicateOperatorType, c | d, u"\u00E9clair"_qs, u"Eclipse"_qs},
+      {NSGreaterThanOrEqualToPredicateOperatorType, c, u"b"_qs, u"A"_qs},
+      {NSLessThanOrEqualToPredicateOperatorType, d, u"\u00C5"_qs, u"A"_qs},
+      {NSGreaterThanPredicateOperatorType, NSNormalizedPredicateOption, u"a"_qs, u"B"_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE((row.a + u' ' + NSComparisonPredicate::operatorName(row.type) + u' ' + row.b).toStdString());
+    const bool inMemory = NSComparisonPredicate::compareValues(row.type, row.options, NSString::stringWithString(row.a),
+                                                               NSString::stringWithString(row.b));
+    SQLiteStatementLease select = connection_->statement(u"SELECT hb_string_compare(?, ?, ?, ?)"_qs);
+    ASSERT_TRUE(select);
+    select->bindInt64(1, int64_t(row.type));
+    select->bindInt64(2, int64_t(row.options));
+    select->bindText(3, row.a);
+    select->bindText(4, row.b);
+    ASSERT_EQ(select->step(), SQLiteStep::Row);
+    EXPECT_EQ(select->columnInt64(0) != 0, inMemory);
+  }
+  SQLiteStatementLease nulls = connection_->statement(u"SELECT hb_string_compare(4, 1, NULL, 'a')"_qs);
+  ASSERT_EQ(nulls->step(), SQLiteStep::Row);
+  EXPECT_TRUE(nulls->columnIsNull(0));
+  SQLiteStatementLease bad = connection_->statement(u"SELECT hb_string_compare(8, 0, 'a', 'a')"_qs);
+  EXPECT_EQ(bad->step(), SQLiteStep::Failed);
+}
+
 TEST_F(SQLiteFunctionsTest, NullsGiveNullAndBadInputGivesAnSQLError) {
   {
     SQLiteStatementLease select = connection_->statement(u"SELECT hb_match(8, 0, NULL, 'a'), hb_regexp('a', NULL)"_qs);
