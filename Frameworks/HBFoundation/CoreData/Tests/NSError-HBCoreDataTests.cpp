@@ -6,8 +6,34 @@
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every store of this type has one UUID, as two opens of one file have.
+class HBTestSameUUIDStore : public NSPersistentStore {
+  HB_OBJECT(HBTestSameUUIDStore, NSPersistentStore)
+public:
+  QString type() const override { return u"HBTestSameUUID"_qs; }
+  bool loadMetadata(Ref<NSError>* error) override {
+    if (!super::loadMetadata(error)) return false;
+    setIdentifier(u"6D0E1B2A-3C4D-4E5F-9A0B-1C2D3E4F5A6B"_qs);
+    return true;
+  }
+
+protected:
+  HBTestSameUUIDStore() = default;
+};
+
+}  // namespace
+
+HB_IMPLEMENT_CLASS(HBTestSameUUIDStore, NSPersistentStore) {}
 
 namespace {
 
@@ -87,6 +113,24 @@ TEST(NSErrorHBCoreData, FindsTheOffendingStoreMetadataDownTheChain) {
   EXPECT_FALSE(error(u"d"_qs, 5, NSDictionary::of({{NSUnderlyingErrorKey.string(), error(u"d"_qs, 6)}}))
                    ->offendingStoreMetadata());
   EXPECT_EQ(HBOffendingStoreMetadataUserInfoKey.string(), u"HBOffendingStoreMetadataUserInfo"_qs);
+}
+
+TEST(NSErrorHBCoreData, RecognisesTheCoordinatorsErrorForAStoreAddedTwice) {
+  objectgraph::ModelBuilder builder;
+  builder.entity(u"Note"_qs).attribute(u"text"_qs, NSStringAttributeType);
+  const Ref<NSPersistentStoreCoordinator> coordinator =
+      NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(builder.build());
+  ASSERT_TRUE(coordinator);
+  NSPersistentStoreCoordinator::registerStoreClassForStoreType(HBTestSameUUIDStore::classObject(), u"HBTestSameUUID"_qs);
+  Ref<NSError> first, second;
+  EXPECT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"HBTestSameUUID"_qs, QString(),
+                                                                                   nullptr, nullptr, &first));
+  EXPECT_FALSE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"HBTestSameUUID"_qs, QString(),
+                                                                                    nullptr, nullptr, &second));
+  NSPersistentStoreCoordinator::registerStoreClassForStoreType(nullptr, u"HBTestSameUUID"_qs);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->isDoubleStoreUUIDError());
+  EXPECT_FALSE(second->isNeedsMigrationError());
 }
 
 }  // namespace

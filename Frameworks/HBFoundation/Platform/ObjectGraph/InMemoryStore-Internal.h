@@ -22,6 +22,8 @@ public:
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;
   bool saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) override;
+  // Only into an empty store (134070 otherwise); counters continue after the largest key.
+  bool importRows(const std::vector<RowRef>& rows, Ref<NSError>* error) override;
 
 protected:
   InMemoryStore() = default;

@@ -4,8 +4,9 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
-#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 
@@ -92,6 +93,45 @@ bool InMemoryStore::saveChanges(const SaveChanges& changes, std::vector<StoreCon
   for (const RowRef& row : changes.inserted) tables_[row->entity->rootEntity()][row->key] = row;
   for (const RowRef& row : changes.updated) tables_[row->entity->rootEntity()][row->key] = row;
   for (const Ref<NSManagedObjectID>& id : changes.deleted) tables_[id->entity()->rootEntity()].erase(id->key());
+  return true;
+}
+
+bool InMemoryStore::importRows(const std::vector<RowRef>& rows, Ref<NSError>* error) {
+  const QString uuid = identifier();
+  // Rows of another store name that store's objects: the same entity and key here.
+  auto here = [&](const Id& value) -> Id {
+    const Ref<NSManagedObjectID> id = value.as<NSManagedObjectID>();
+    if (!id || id->kind() != NSManagedObjectID::KindPermanent) return value;
+    return Id(ObjectIDFactory::permanentID(id->entity(), Id(this), uuid, id->key()));
+  };
+  std::vector<RowRef> copies;
+  copies.reserve(rows.size());
+  for (const RowRef& row : rows) {
+    auto copy = std::make_shared<StoreRow>(*row);
+    for (Id& value : copy->values) {
+      if (Ref<NSSet> set = value.as<NSSet>()) {
+        std::vector<Id> ids;
+        for (const Id& x : NS::enumerable(set)) ids.push_back(here(x));
+        value = Id(NSSet::setWithVector(ids));
+      } else {
+        value = here(value);
+      }
+    }
+    copies.push_back(std::move(copy));
+  }
+  std::lock_guard lock(rowsMutex_);
+  for (const auto& [root, table] : tables_) {
+    if (!table.empty()) {
+      if (error) *error = unsupportedOperationError(QStringLiteral("importing rows into a store that has rows"));
+      return false;
+    }
+  }
+  for (RowRef& row : copies) {
+    NSEntityDescription* root = row->entity->rootEntity();
+    int64_t& counter = counters_[root];
+    counter = std::max(counter, row->key);
+    tables_[root][row->key] = std::move(row);
+  }
   return true;
 }
 

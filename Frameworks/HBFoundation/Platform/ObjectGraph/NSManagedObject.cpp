@@ -143,6 +143,8 @@ void NSManagedObject::fireFault() {
     NSException::raise(NSObjectInaccessibleException,
                        QStringLiteral("The object %1 has no context to fulfil its fault.").arg(NS::description(objectID_)));
   }
+  // A held row is out of reach too once the store left its coordinator.
+  if (row_ && NSManagedObjectContext::isIDOfRemovedStore(objectID_.get())) row_ = nullptr;
   objectgraph::RowRef row = row_ ? row_ : context_->loadRow(this, nullptr);
   if (!row) {
     NSException::raise(NSObjectInaccessibleException,

@@ -11,6 +11,7 @@
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSUndoManager.h"
+#include "HBFoundation/Platform/ObjectGraph/LockOrder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
@@ -131,6 +132,7 @@ NSManagedObjectContext::NSManagedObjectContext() = default;
 NSManagedObjectContext::~NSManagedObjectContext() = default;
 
 void NSManagedObjectContext::dealloc() {
+  if (coordinator_) coordinator_->unregisterContext(this);
   // Every registered object becomes a fault: loaded pairs hold each other, and nothing else
   // would break those cycles.
   for (const Ref<NSManagedObject>& o : takeRegisteredObjects()) o->turnIntoFault();
@@ -177,6 +179,7 @@ void NSManagedObjectContext::performBlockAndWait(HB::FunctionRef<void()> block) 
     HB::ScopeExit restore([&] { queueThread_.store(previous); });
     block();
   };
+  objectgraph::checkContextQueueEntry();
   if (type_ == NSMainQueueConcurrencyType) {
     dispatch::Queue::main()->sync(run);
   } else {
@@ -191,7 +194,11 @@ void NSManagedObjectContext::assertQueue() const {
 }
 
 void NSManagedObjectContext::setPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator) {
+  if (coordinator == coordinator_) return;
+  // The coordinator knows its contexts (to tell them of removed stores) without owning them.
+  if (coordinator_) coordinator_->unregisterContext(this);
   coordinator_ = coordinator;
+  if (coordinator_) coordinator_->registerContext(this);
 }
 
 void NSManagedObjectContext::setUndoManager(const Ref<NSUndoManager>& undoManager) { undoManager_ = undoManager; }
@@ -253,6 +260,13 @@ Ref<NSPersistentStore> NSManagedObjectContext::storeForObject(NSManagedObject* o
 Ref<NSManagedObject> NSManagedObjectContext::existingObjectWithIDError(const Ref<NSManagedObjectID>& objectID,
                                                                        Ref<NSError>* error) {
   assertQueue();
+  if (isIDOfRemovedStore(objectID.get())) {
+    if (error) {
+      *error = contextError(NSManagedObjectReferentialIntegrityError, QStringLiteral("The object's store was removed."),
+                            NSDictionary::of({{Id(QStringLiteral("NSAffectedObjectsErrorKey")), Id(objectID)}}));
+    }
+    return nullptr;
+  }
   Ref<NSManagedObject> object = objectWithID(objectID);
   if (object && object->isFault_) {
     objectgraph::RowRef row = object->row_ ? object->row_ : loadRow(object.get(), nullptr);
@@ -713,6 +727,11 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       if (o->objectID_->isTemporaryID()) continue;
       Ref<NSPersistentStore> store = o->objectID_->persistentStore();
       if (!store) continue;
+      if (!store->persistentStoreCoordinator()) {  // removed: the deletion would be lost
+        if (error) *error = contextError(NSPersistentStoreSaveError, QStringLiteral("The object's store was removed."));
+        ok = false;
+        return;
+      }
       objectgraph::SaveChanges& c = changes[store.get()];
       c.deleted.push_back(o->objectID_);
       c.deletedVersions.push_back(o->row_ ? o->row_->version : 0);
@@ -908,6 +927,9 @@ void NSManagedObjectContext::assignObjectToPersistentStore(const Ref<NSManagedOb
   assertQueue();
   if (!object || !object->objectID_->isTemporaryID()) {
     NSException::raise(NSInvalidArgumentException, QStringLiteral("Only newly inserted objects can be assigned."));
+  }
+  if (!store || !coordinator_ || store->persistentStoreCoordinator() != coordinator_) {
+    NSException::raise(NSInvalidArgumentException, QStringLiteral("The store is not one of the context's coordinator's stores."));
   }
   map_->remove(Id(object->objectID_), object.get());
   object->objectID_ = objectgraph::ObjectIDFactory::temporaryIDAssignedToStore(object->objectID_, Id(store));

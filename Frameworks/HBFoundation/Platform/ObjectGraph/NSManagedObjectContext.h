@@ -141,6 +141,16 @@ protected:
 
 private:
   friend class NSManagedObject;
+  friend class NSPersistentStoreCoordinator;
+
+  // MARK: Invalidation (NSManagedObjectContext-Invalidation.cpp)
+  // On the context's queue, after the store left the coordinator: its registered objects
+  // become faults, their unsaved changes are dropped (logged), and objects-did-change lists
+  // them under "invalidated". They stay registered; firing them raises
+  // NSObjectInaccessibleException.
+  void invalidateObjectsOfRemovedStore(const Ref<NSPersistentStore>& store);
+  // Whether the ID names a store that left its coordinator (its rows are out of reach).
+  static bool isIDOfRemovedStore(const NSManagedObjectID* objectID);
 
   void assertQueue() const;
   void processPendingChangesOnQueue();

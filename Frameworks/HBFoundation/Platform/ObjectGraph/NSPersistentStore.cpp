@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/ObjectGraph/MetadataStamp-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
@@ -15,7 +16,6 @@
 #include "HBFoundation/Platform/ObjectGraph/NSPropertyDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 
-#include <QUuid>
 
 HB_IMPLEMENT_CLASS(NSPersistentStore, NSObject) {
   HB_INITIALIZER(b, "initWithPersistentStoreCoordinator:configurationName:URL:options:", NSPersistentStore,
@@ -36,7 +36,12 @@ Ref<NSPersistentStore> NSPersistentStore::initWithPersistentStoreCoordinatorConf
   return this;
 }
 
-Ref<NSPersistentStoreCoordinator> NSPersistentStore::persistentStoreCoordinator() const { return coordinator_; }
+Ref<NSPersistentStoreCoordinator> NSPersistentStore::persistentStoreCoordinator() const {
+  // A coordinator being deallocated on another thread is already gone.
+  NSPersistentStoreCoordinator* coordinator = coordinator_.load(std::memory_order_acquire);
+  if (!coordinator || !coordinator->tryRetain()) return nullptr;
+  return Ref<NSPersistentStoreCoordinator>::adopt(coordinator);
+}
 
 QString NSPersistentStore::identifier() const {
   std::lock_guard lock(mutex_);
@@ -80,10 +85,9 @@ void NSPersistentStore::setMetadata(const Ref<NSDictionary>& metadata) {
 }
 
 bool NSPersistentStore::loadMetadata(Ref<NSError>*) {
-  Ref<NSMutableDictionary> m = NSMutableDictionary::dictionary();
-  m->setObjectForKey(Id(type()), Id(QString(NSStoreTypeKey)));
-  m->setObjectForKey(Id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), Id(QString(NSStoreUUIDKey)));
-  setMetadata(m->copy().as<NSDictionary>());
+  const Ref<NSPersistentStoreCoordinator> coordinator = persistentStoreCoordinator();
+  setMetadata(objectgraph::MetadataStamp::stamped(nullptr, type(), objectgraph::MetadataStamp::newStoreUUID(),
+                                                  coordinator ? coordinator->managedObjectModel() : nullptr));
   return true;
 }
 
@@ -156,6 +160,19 @@ bool NSPersistentStore::obtainKeys(NSEntityDescription*, uint64_t, std::vector<i
 bool NSPersistentStore::saveChanges(const objectgraph::SaveChanges&, std::vector<objectgraph::StoreConflict>*,
                                     Ref<NSError>* error) {
   if (error) *error = unsupportedOperationError(QStringLiteral("saving"));
+  return false;
+}
+
+bool NSPersistentStore::importRows(const std::vector<objectgraph::RowRef>&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("importing rows"));
+  return false;
+}
+
+bool NSPersistentStore::ClassMethods::writeStoreFileWithRows(const Ref<NSURL>&, const Ref<NSManagedObjectModel>&,
+                                                             const Ref<NSDictionary>&,
+                                                             const std::vector<objectgraph::RowRef>&,
+                                                             const Ref<NSDictionary>&, Ref<NSError>* error) {
+  if (error) *error = unsupportedOperationError(QStringLiteral("store files"));
   return false;
 }
 

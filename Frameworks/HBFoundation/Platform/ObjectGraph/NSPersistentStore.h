@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@ class NSEntityDescription;
 class NSError;
 class NSFetchRequest;
 class NSManagedObjectID;
+class NSManagedObjectModel;
 class NSPersistentStoreCoordinator;
 class NSRelationshipDescription;
 class NSSet;
@@ -105,7 +107,11 @@ struct FetchRowsAnswer {
 //   obtainKeys       `count` new keys of a root entity's table, never reused while open;
 //   saveChanges      inserts, updates and deletes in one transaction, all or nothing; rows
 //                    whose version differs from the one read are listed in *conflicts
-//                    (when given) and fail the save with 133020.
+//                    (when given) and fail the save with 133020;
+//   importRows       migration into a store just added: another store's rows, keys and
+//                    versions kept, every to-many slot an NSSet of IDs; IDs may name the
+//                    other store (the receiver re-points them at itself by entity and key).
+//                    All or nothing; keys are never handed out again by obtainKeys.
 // The coordinator owns its stores; a store holds its coordinator without ownership.
 class NSPersistentStore : public NSObject {
   HB_OBJECT(NSPersistentStore, NSObject)
@@ -115,6 +121,14 @@ public:
     virtual Ref<NSDictionary> metadataForPersistentStoreWithURLError(const Ref<NSURL>& url, Ref<NSError>* error);
     virtual bool setMetadataForPersistentStoreWithURLError(const Ref<NSDictionary>& metadata, const Ref<NSURL>& url,
                                                            Ref<NSError>* error);
+    // Migration to a URL. Types whose stores are files answer true and write the whole new
+    // file (rows as for importRows, the metadata as given) before the store is added, so a
+    // crash leaves no file or a whole one; an existing file is refused. Others are added
+    // first and filled through importRows. The base: no files; writing fails with 134070.
+    virtual bool storesLiveInFiles() { return false; }
+    virtual bool writeStoreFileWithRows(const Ref<NSURL>& url, const Ref<NSManagedObjectModel>& model,
+                                        const Ref<NSDictionary>& metadata, const std::vector<objectgraph::RowRef>& rows,
+                                        const Ref<NSDictionary>& options, Ref<NSError>* error);
   };
 
   Ref<NSPersistentStore> initWithPersistentStoreCoordinatorConfigurationNameURLOptions(
@@ -134,7 +148,8 @@ public:
   bool isReadOnly() const;
   Ref<NSDictionary> metadata() const;
   virtual void setMetadata(const Ref<NSDictionary>& metadata);
-  // Reads or makes the metadata when the store is added; the base stamps type and a new UUID.
+  // Reads or makes the metadata when the store is added; the base makes it: the framework's
+  // keys stamped with a new UUID (objectgraph::MetadataStamp).
   virtual bool loadMetadata(Ref<NSError>* error);
   virtual void didAddToPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
   virtual void willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
@@ -154,6 +169,7 @@ public:
                           Ref<NSError>* error);
   virtual bool saveChanges(const objectgraph::SaveChanges& changes, std::vector<objectgraph::StoreConflict>* conflicts,
                            Ref<NSError>* error);
+  virtual bool importRows(const std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
 
 protected:
   NSPersistentStore();
@@ -164,7 +180,9 @@ protected:
 private:
   friend class NSPersistentStoreCoordinator;
 
-  NSPersistentStoreCoordinator* coordinator_ = nullptr;  // held without ownership: it holds this
+  // Held without ownership (it holds this); cleared by removal and by the coordinator's dealloc,
+  // read from any thread.
+  std::atomic<NSPersistentStoreCoordinator*> coordinator_{nullptr};
   QString configurationName_;
   Ref<NSURL> URL_;
   Ref<NSDictionary> options_;

@@ -32,10 +32,14 @@ public:
                           Ref<NSError>* error);
   static bool createIndex(SQLiteConnection& connection, const QString& index, const QString& table,
                           const QStringList& columns, Ref<NSError>* error);
+  // A many-to-many join table: two INTEGER key columns with a primary key over both.
+  static bool createJoinTable(SQLiteConnection& connection, const QString& table, const QString& firstColumn,
+                              const QString& secondColumn, Ref<NSError>* error);
   // The statement texts, for layout writers that hand them to other code (the log migration's
   // table definitions).
   static QString createTableSQL(const QString& table, const std::vector<SQLiteColumn>& columns);
   static QString createIndexSQL(const QString& index, const QString& table, const QStringList& columns);
+  static QString createJoinTableSQL(const QString& table, const QString& firstColumn, const QString& secondColumn);
 };
 
 }  // namespace objectgraph

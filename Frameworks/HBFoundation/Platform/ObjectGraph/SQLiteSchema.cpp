@@ -40,6 +40,21 @@ QString SQLiteSchema::createIndexSQL(const QString& index, const QString& table,
          SQLiteConnection::quotedIdentifier(table) + u" ("_qs + quoted.join(u", "_qs) + u')';
 }
 
+QString SQLiteSchema::createJoinTableSQL(const QString& table, const QString& firstColumn,
+                                        const QString& secondColumn) {
+  const QString first = SQLiteConnection::quotedIdentifier(firstColumn);
+  const QString second = SQLiteConnection::quotedIdentifier(secondColumn);
+  return u"CREATE TABLE "_qs + SQLiteConnection::quotedIdentifier(table) + u" ("_qs + first + u" INTEGER, "_qs + second +
+         u" INTEGER, PRIMARY KEY ("_qs + first + u", "_qs + second + u"))"_qs;
+}
+
+bool SQLiteSchema::createJoinTable(SQLiteConnection& connection, const QString& table, const QString& firstColumn,
+                                   const QString& secondColumn, Ref<NSError>* error) {
+  if (!connection.execute(createJoinTableSQL(table, firstColumn, secondColumn)))
+    return fail(error, connection.errorWithCode(kSaveErrorCode));
+  return true;
+}
+
 bool SQLiteSchema::createTable(SQLiteConnection& connection, const QString& table,
                                const std::vector<SQLiteColumn>& columns, Ref<NSError>* error) {
   if (!connection.execute(createTableSQL(table, columns))) return fail(error, connection.errorWithCode(kSaveErrorCode));

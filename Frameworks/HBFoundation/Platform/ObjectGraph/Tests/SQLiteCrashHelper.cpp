@@ -7,10 +7,27 @@
 // Started with fork and exec, so it holds no copy of the test process's threads. The
 // transaction inserts <rows> rows into ZITEM, marks every row ZSTATE 'new' and sets the
 // metadata's "state" to "new"; exit 0 when it committed without being killed, 2 on an error.
+//
+//   SQLiteCrashHelper --store <store path> write|sync|delete database|journal|any <n> before|after <rows>
+//
+// does the same through the SQLite store (model of SQLiteCrashModel.h): a context marks every
+// item "new", inserts <rows> new items and the coordinator sets the metadata's "state" to "new";
+// one save writes it all.
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteMetadata-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteTransaction-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteTestVFS.h"
+#include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/ObjectGraph/SQLiteStore-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteCrashModel.h"
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
@@ -54,9 +71,49 @@ bool parse(int argc, char** argv, VFSPoint* point, VFSTiming* timing, int* rows,
   return point->n > 0 && *rows > 0;
 }
 
+// The store save: nothing is armed until the changes are made, so the counts start with the
+// save's transaction.
+int storeSave(const QString& path, VFSPoint point, VFSTiming timing, int rows) {
+  Ref<NSPersistentStoreCoordinator> coordinator =
+      NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(ObjectGraphTesting::makeCrashModel());
+  Ref<NSError> error;
+  Ref<NSPersistentStore> store = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+      NSSQLiteStoreType, QString(), NSURL::fileURLWithPath(path),
+      NSDictionary::of({{Id(QString(kSQLiteVFSOption)), Id(SQLiteTestVFS::name())}}), &error);
+  if (!store) return failWith("add", error);
+  Ref<NSManagedObjectContext> context =
+      NSManagedObjectContext::alloc()->initWithConcurrencyType(NSPrivateQueueConcurrencyType);
+  context->setPersistentStoreCoordinator(coordinator);
+  bool saved = false;
+  context->performBlockAndWait([&] {
+    const Ref<NSArray> items =
+        context->executeFetchRequestError(NSFetchRequest::fetchRequestWithEntityName(u"Item"_qs), &error);
+    for (const Id& item : NS::enumerable(items)) item.as<NSManagedObject>()->setValueForKey(Id(u"new"_qs), u"state"_qs);
+    for (int row = 0; row < rows; ++row) {
+      Ref<NSManagedObject> item = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Item"_qs, context);
+      item->setValueForKey(Id(u"row %1 "_qs.arg(row).leftJustified(200, u'.')), u"name"_qs);
+      item->setValueForKey(Id(u"new"_qs), u"state"_qs);
+    }
+    Ref<NSMutableDictionary> metadata = NSMutableDictionary::dictionaryWithDictionary(store->metadata());
+    metadata->setObjectForKey(u"new"_qs, u"state"_qs);
+    coordinator->setMetadataForPersistentStore(metadata, store);
+    SQLiteTestVFS::killAt(point, timing, [] { std::raise(SIGKILL); });
+    saved = context->saveError(&error);
+  });
+  return saved ? 0 : failWith("store save", error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 8 && std::strcmp(argv[1], "--store") == 0) {
+    VFSPoint point{VFSOperation::Write, VFSFile::Any, 0};
+    VFSTiming timing = VFSTiming::Before;
+    int rows = 0;
+    SQLitePragmas unused;
+    if (!parse(argc - 1, argv + 1, &point, &timing, &rows, &unused)) return 64;
+    return storeSave(QString::fromLocal8Bit(argv[2]), point, timing, rows);
+  }
   VFSPoint point{VFSOperation::Write, VFSFile::Any, 0};
   VFSTiming timing = VFSTiming::Before;
   int rows = 0;
