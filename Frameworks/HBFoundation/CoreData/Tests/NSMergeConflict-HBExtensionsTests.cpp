@@ -39,8 +39,8 @@ TEST_F(ObjectGraphTest, OldSnapshotIsTheObjectsOwnWhenItHasOne) {
   person->setValueForKey(Id(u"mine"_qs), u"name"_qs);
   const Ref<NSDictionary> cached = NSDictionary::of({{u"name"_qs, u"read"_qs}});
   Ref<NSMergeConflict> conflict =
-      NSMergeConflict::alloc()->initWithSourceNewVersionOldVersionCachedSnapshotPersistedSnapshot(person, 0, 1, cached,
-                                                                                                  nullptr);
+      NSMergeConflict::alloc()->initWithSourceNewVersionOldVersionCachedSnapshotPersistedSnapshot(
+          person, 0, 1, cached, nullptr);
   ASSERT_TRUE(conflict->objectSnapshot());
   EXPECT_EQ(conflict->oldSnapshot(), conflict->objectSnapshot());
   EXPECT_TRUE(NS::isEqual(conflict->oldSnapshot()->objectForKey(u"name"_qs), Id(u"mine"_qs)));

@@ -5,6 +5,7 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSKeyPath.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableSet.h"
@@ -465,7 +466,8 @@ void NSManagedObject::inverseAdd(const NSRelationshipDescription* relationship, 
   }
   const Ref<NSSet> one = NSSet::setWithObject(Id(source));
   if (isFault_ || !filled_[i]) {
-    // Not fired for this: kept and applied when the set is read.
+    // Not fired for this: a set not read yet keeps the change until it is read; one
+    // prefetched into the fault takes it at once.
     if (filled_[i]) {
       slots_[i].as<NSMutableSet>()->addObject(Id(source));  // prefetched into the fault
     } else {
@@ -615,11 +617,23 @@ bool NSManagedObject::validateForUpdate(Ref<NSError>* error) { return validatePr
 
 bool NSManagedObject::validateForDelete(Ref<NSError>* error) { return validateProperties(true, error); }
 
+bool NSManagedObject::isUntouchedToMany(const NSRelationshipDescription* relationship) const {
+  const size_t slot = size_t(relationship->slotIndex());
+  return relationship->isToMany() && !isInserted_ && row_ && !isFault_ && !filled_[slot] &&
+         !pendingToMany_.count(int64_t(slot));
+}
+
 bool NSManagedObject::validateProperties(bool forDelete, Ref<NSError>* error) {
   std::vector<Ref<NSError>> errors;
   for (NSPropertyDescription* p : entity_->slotProperties()) {
     const QString key = p->name();
     const auto* r = dynamic_cast<const NSRelationshipDescription*>(p);
+    // An unchanged to-many passed these checks when it was saved; only a validator of the
+    // class's own may still want to see it.
+    if (!forDelete && r && isUntouchedToMany(r) &&
+        !HB::detail::resolveKey(class_(), NSKeyFromString(key)).validator) {
+      continue;
+    }
     Id value = primitiveValueForProperty(p);
     if (forDelete) {
       if (r && r->deleteRule() == NSDenyDeleteRule) {

@@ -137,6 +137,9 @@ private:
   void inverseAdd(const NSRelationshipDescription* relationship, NSManagedObject* source);
   void inverseRemove(const NSRelationshipDescription* relationship, NSManagedObject* source);
   bool validateProperties(bool forDelete, Ref<NSError>* error);
+  // A saved object's to-many that was neither read nor changed since its row was read: it is
+  // still as committed, so saving and validating need not read it (a store query each).
+  bool isUntouchedToMany(const NSRelationshipDescription* relationship) const;
   std::vector<Id> snapshotValues();
   void restoreValues(const std::vector<Id>& values);
 

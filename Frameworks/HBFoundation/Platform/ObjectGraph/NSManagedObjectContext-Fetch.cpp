@@ -4,11 +4,15 @@
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSComparisonPredicate.h"
+#include "HBFoundation/Platform/Foundation/NSCompoundPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSExpression.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSSortDescriptor.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
@@ -25,6 +29,81 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace {
+
+// Object IDs in a predicate's constants replaced by this context's objects, so the in-memory
+// evaluation compares them as the store's SQL does (by key): an ID equals no object in memory.
+// Unregistered temporary IDs stay (no object can equal them). The predicate itself when it
+// holds no ID.
+class IDsToObjects {
+public:
+  explicit IDsToObjects(NSManagedObjectContext* context) : context_(context) {}
+
+  Ref<NSPredicate> predicate(const Ref<NSPredicate>& p) {
+    // Only the plain classes are rebuilt: a subclass keeps its own evaluation.
+    if (p->class_() == NSCompoundPredicate::classObject()) {
+      auto* compound = static_cast<NSCompoundPredicate*>(p.get());
+      std::vector<Ref<NSPredicate>> subpredicates;
+      bool changed = false;
+      for (const Ref<NSPredicate>& sub : compound->subpredicates()) {
+        subpredicates.push_back(predicate(sub));
+        changed = changed || subpredicates.back() != sub;
+      }
+      if (!changed) return p;
+      return NSCompoundPredicate::alloc()->initWithTypeSubpredicates(compound->compoundPredicateType(),
+                                                                     std::move(subpredicates));
+    }
+    if (p->class_() != NSComparisonPredicate::classObject()) return p;
+    auto* comparison = static_cast<NSComparisonPredicate*>(p.get());
+    if (comparison->predicateOperatorType() == NSCustomSelectorPredicateOperatorType) return p;
+    const Ref<NSExpression> left = expression(comparison->leftExpression());
+    const Ref<NSExpression> right = expression(comparison->rightExpression());
+    if (left == comparison->leftExpression() && right == comparison->rightExpression()) return p;
+    return NSComparisonPredicate::predicateWithLeftExpressionRightExpressionModifierTypeOptions(
+        left, right, comparison->comparisonPredicateModifier(), comparison->predicateOperatorType(),
+        comparison->options());
+  }
+
+private:
+  Ref<NSExpression> expression(const Ref<NSExpression>& e) {
+    if (e->expressionType() == NSConstantValueExpressionType) {
+      const Id value = this->value(e->constantValue());
+      return value == e->constantValue() ? e : NSExpression::expressionForConstantValue(value);
+    }
+    if (e->expressionType() == NSAggregateExpressionType) {
+      std::vector<Ref<NSExpression>> elements;
+      bool changed = false;
+      for (const Ref<NSExpression>& element : e->collection()) {
+        elements.push_back(expression(element));
+        changed = changed || elements.back() != element;
+      }
+      return changed ? NSExpression::expressionForAggregate(std::move(elements)) : e;
+    }
+    return e;
+  }
+
+  Id value(const Id& v) {
+    if (Ref<NSManagedObjectID> id = v.as<NSManagedObjectID>()) {
+      if (Ref<NSManagedObject> registered = context_->registeredObjectForID(id)) return Id(registered);
+      return id->isTemporaryID() ? v : Id(context_->objectWithID(id));
+    }
+    const bool isArray = bool(v.as<NSArray>()), isSet = bool(v.as<NSSet>());
+    if (!isArray && !isSet) return v;
+    std::vector<Id> elements;
+    bool changed = false;
+    for (const Id& element : NS::enumerable(v)) {
+      elements.push_back(value(element));
+      changed = changed || elements.back() != element;
+    }
+    if (!changed) return v;
+    return isSet ? Id(NSSet::setWithVector(elements)) : Id(NSArray::arrayWithVector(std::move(elements)));
+  }
+
+  NSManagedObjectContext* context_;
+};
+
+}  // namespace
+
 Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchRequest>& request, Ref<NSError>* error) {
   if (!request) NSException::raise(NSInvalidArgumentException, QStringLiteral("A fetch request is required."));
   Ref<NSArray> result;
@@ -38,7 +117,7 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
     }
     const bool subentities = request->includesSubentities();
     const bool pending = request->includesPendingChanges() && request->resultType() != NSDictionaryResultType;
-    const Ref<NSPredicate> predicate = request->predicate();
+    const Ref<NSPredicate> predicate = request->predicate() ? IDsToObjects(this).predicate(request->predicate()) : nullptr;
     const Ref<NSArray> sorts = request->sortDescriptors();
     const auto isOfEntity = [&](const NSManagedObject* o) {
       const NSEntityDescription* e = o->entity().get();

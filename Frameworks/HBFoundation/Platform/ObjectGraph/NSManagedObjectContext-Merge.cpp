@@ -56,11 +56,11 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
                                                   const Ref<NSError>& underlying, Ref<NSError>* error) {
   // The conflicting objects are changed ones, so the change sets keep them registered.
   std::vector<std::pair<Ref<NSManagedObject>, const objectgraph::StoreConflict*>> found;
-  bool mergeable = mergeTypeOf(mergePolicy_) == NSMergeByPropertyObjectTrumpMergePolicyType && !savingAfterMerge_ &&
-                   committedStores.empty();
+  bool mergeable = mergeTypeOf(mergePolicy_) == NSMergeByPropertyObjectTrumpMergePolicyType &&
+                   !savingAfterMerge_ && committedStores.empty();
   for (const objectgraph::StoreConflict& c : conflicts) {
-    const Ref<NSManagedObjectID> id = objectgraph::ObjectIDFactory::permanentID(Ref<NSEntityDescription>(c.entity),
-                                                                             Id(store), store->identifier(), c.key);
+    const Ref<NSManagedObjectID> id = objectgraph::ObjectIDFactory::permanentID(
+        Ref<NSEntityDescription>(c.entity), Id(store), store->identifier(), c.key);
     Ref<NSManagedObject> object = map_->lookup(Id(id));
     // An update of a row deleted elsewhere cannot be merged: there is no row left to update.
     if (!object || (!c.persisted && !object->isDeleted_)) mergeable = false;
@@ -85,14 +85,16 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
   std::vector<Id> list;
   for (const auto& [object, c] : found) {
     if (!object) continue;
-    list.emplace_back(NSMergeConflict::alloc()->initWithSourceNewVersionOldVersionCachedSnapshotPersistedSnapshot(
-        object, c->persisted ? uint64_t(c->persisted->version) : 0, uint64_t(c->expectedVersion),
-        snapshotOfRow(object->row_), snapshotOfRow(c->persisted)));
+    list.emplace_back(
+        NSMergeConflict::alloc()->initWithSourceNewVersionOldVersionCachedSnapshotPersistedSnapshot(
+            object, c->persisted ? uint64_t(c->persisted->version) : 0, uint64_t(c->expectedVersion),
+            snapshotOfRow(object->row_), snapshotOfRow(c->persisted)));
   }
   Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
   info->setObjectForKey(Id(QStringLiteral("Objects changed in the store since they were read.")),
                         Id(QStringLiteral("NSDebugDescription")));
-  info->setObjectForKey(Id(NSArray::arrayWithVector(std::move(list))), Id(QString(NSMergeConflictListErrorKey)));
+  info->setObjectForKey(Id(NSArray::arrayWithVector(std::move(list))),
+                        Id(QString(NSMergeConflictListErrorKey)));
   info->setObjectForKey(Id(NSArray::arrayWithVector(committedStores)), Id(QString(NSAffectedStoresErrorKey)));
   if (underlying) info->setObjectForKey(Id(underlying), Id(QString(NSUnderlyingErrorKey)));
   *error = NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, NSManagedObjectMergeError,
@@ -102,7 +104,7 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
 
 void NSManagedObjectContext::adoptRowUnderChanges(NSManagedObject* object, const objectgraph::RowRef& row,
                                                   NSSnapshotEventType events) {
-  Ref<NSManagedObject> keep(object);  // observers may let go of it
+  Ref<NSManagedObject> keep(object);                          // observers may let go of it
   const Ref<NSDictionary> changed = object->changedValues();  // against the row read before
   const objectgraph::RowRef old = object->row_;
   const Ref<NSPersistentStore> store = object->objectID_->persistentStore();
@@ -141,11 +143,13 @@ void NSManagedObjectContext::adoptRowUnderChanges(NSManagedObject* object, const
     object->slots_[i] = Id();  // read again from the new row (a prefetched ID set goes too)
     object->filled_[i] = false;
   }
-  for (auto it = differing.rbegin(); it != differing.rend(); ++it) object->NSObject::didChangeValueForKey((*it)->name());
+  for (auto it = differing.rbegin(); it != differing.rend(); ++it)
+    object->NSObject::didChangeValueForKey((*it)->name());
   object->awakeFromSnapshotEvents(events);
 }
 
-void NSManagedObjectContext::takeFetchedRow(NSManagedObject* object, const objectgraph::RowRef& row, bool refresh) {
+void NSManagedObjectContext::takeFetchedRow(NSManagedObject* object, const objectgraph::RowRef& row,
+                                            bool refresh) {
   if (object->isInserted_) return;
   if (object->isFault_) {
     if (object->row_ == row) return;

@@ -21,7 +21,8 @@
 // refreshed. Faults are filled without firing: awakeFromFetch runs when they are first read.
 // A store failure here leaves the rest as faults, read one by one later: the fetch itself
 // succeeded, so it is not reported.
-void NSManagedObjectContext::prefetchRelationshipKeyPaths(const Ref<NSArray>& objects, const Ref<NSArray>& keyPaths) {
+void NSManagedObjectContext::prefetchRelationshipKeyPaths(const Ref<NSArray>& objects,
+                                                          const Ref<NSArray>& keyPaths) {
   if (NS::count(keyPaths) == 0 || NS::count(objects) == 0) return;
   std::vector<Ref<NSManagedObject>> fetched;
   for (const Id& x : NS::enumerable(objects)) {
@@ -50,7 +51,8 @@ void NSManagedObjectContext::prefetchRelationshipKeyPaths(const Ref<NSArray>& ob
         for (const Id& x : NS::enumerable(value)) reach(x);
       };
       // 1. The relationship of each source.
-      std::map<std::pair<NSPersistentStore*, const NSRelationshipDescription*>, std::vector<NSManagedObject*>> toMany;
+      std::map<std::pair<NSPersistentStore*, const NSRelationshipDescription*>, std::vector<NSManagedObject*>>
+          toMany;
       std::map<NSPersistentStore*, Ref<NSPersistentStore>> stores;
       for (const Ref<NSManagedObject>& o : level) {
         const auto* r = dynamic_cast<const NSRelationshipDescription*>(o->entity_->propertyNamed(key).get());
@@ -73,7 +75,9 @@ void NSManagedObjectContext::prefetchRelationshipKeyPaths(const Ref<NSArray>& ob
         std::vector<objectgraph::RowRef> rows;
         for (NSManagedObject* o : sources) rows.push_back(o->row_);
         std::vector<Ref<NSSet>> ids;
-        if (!where.first->relationshipIDsForRows(rows, where.second, ids, nullptr) || ids.size() != rows.size()) continue;
+        if (!where.first->relationshipIDsForRows(rows, where.second, ids, nullptr) ||
+            ids.size() != rows.size())
+          continue;
         for (size_t k = 0; k < sources.size(); ++k) {
           sources[k]->fillSlotFromRow(where.second, ids[k] ? ids[k] : NSSet::set());
           reachSlot(sources[k], where.second);

@@ -639,11 +639,13 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
         stores[o.get()] = store;
       }
     }
+    // A saved object's to-many that was never read and never changed is as committed: it is
+    // neither checked nor read (reading it would cost a store query per object and relationship).
     for (const auto* group : {&inserted, &updated}) {
       for (const auto& o : *group) {
         for (NSPropertyDescription* p : o->entity_->slotProperties()) {
           auto* r = dynamic_cast<NSRelationshipDescription*>(p);
-          if (!r || r->isTransient()) continue;
+          if (!r || r->isTransient() || o->isUntouchedToMany(r)) continue;
           const Id value = o->primitiveValueForProperty(r);
           for (const Id& x : r->isToMany() ? membersOf(value) : std::vector<Id>{value}) {
             Ref<NSManagedObject> d = x.as<NSManagedObject>();
@@ -695,9 +697,11 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       row->version = o->row_ ? o->row_->version + 1 : 1;
       for (NSPropertyDescription* p : o->entity_->slotProperties()) {
         Id stored;
-        if (!p->isTransient()) {
+        auto* r = dynamic_cast<NSRelationshipDescription*>(p);
+        if (r && !r->isTransient() && o->isUntouchedToMany(r)) {
+          stored = o->row_->values[size_t(r->slotIndex())];
+        } else if (!p->isTransient()) {
           const Id value = o->primitiveValueForProperty(p);
-          auto* r = dynamic_cast<NSRelationshipDescription*>(p);
           if (!r) {
             stored = value;
           } else if (!r->isToMany()) {

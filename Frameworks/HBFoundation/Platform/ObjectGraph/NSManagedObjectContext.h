@@ -95,6 +95,7 @@ public:
   Ref<NSPersistentStoreCoordinator> persistentStoreCoordinator() const { return coordinator_; }
   void setPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
   Ref<NSManagedObjectContext> parentContext() const { return nullptr; }  // nested contexts come later
+  // An NSMergePolicy (NSMergePolicy.h); NSErrorMergePolicy by default.
   Id mergePolicy() const { return mergePolicy_; }
   void setMergePolicy(const Id& policy) { mergePolicy_ = policy; }
   Ref<NSUndoManager> undoManager() const { return undoManager_; }

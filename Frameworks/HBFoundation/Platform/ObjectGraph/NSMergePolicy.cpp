@@ -17,7 +17,8 @@ Ref<NSMergePolicy> NSMergePolicy::initWithMergeType(NSMergePolicyType type) {
 Ref<NSMergePolicy> NSMergePolicy::sharedPolicy(NSMergePolicyType type) {
   // Immortal, so the constants compare equal to what a context holds for the whole process.
   static NSMergePolicy* const error = alloc()->initWithMergeType(NSErrorMergePolicyType).detach();
-  static NSMergePolicy* const trump = alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType).detach();
+  static NSMergePolicy* const trump =
+      alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType).detach();
   switch (type) {
     case NSErrorMergePolicyType:
       return error;
@@ -31,5 +32,6 @@ QString NSMergePolicy::description() const {
   return QStringLiteral("<%1: 0x%2> (%3)")
       .arg(className())
       .arg(quintptr(this), 0, 16)
-      .arg(mergeType_ == NSErrorMergePolicyType ? QStringLiteral("error") : QStringLiteral("property object trump"));
+      .arg(mergeType_ == NSErrorMergePolicyType ? QStringLiteral("error")
+                                                : QStringLiteral("property object trump"));
 }

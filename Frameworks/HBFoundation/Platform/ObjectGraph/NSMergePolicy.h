@@ -39,4 +39,5 @@ struct NSMergePolicyConstant {
   friend bool operator==(const Id& a, const NSMergePolicyConstant& b) { return a == Id(b); }
 };
 inline constexpr NSMergePolicyConstant NSErrorMergePolicy{NSErrorMergePolicyType};
-inline constexpr NSMergePolicyConstant NSMergeByPropertyObjectTrumpMergePolicy{NSMergeByPropertyObjectTrumpMergePolicyType};
+inline constexpr NSMergePolicyConstant NSMergeByPropertyObjectTrumpMergePolicy{
+    NSMergeByPropertyObjectTrumpMergePolicyType};

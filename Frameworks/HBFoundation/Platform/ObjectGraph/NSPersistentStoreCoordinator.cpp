@@ -310,20 +310,9 @@ Ref<NSPersistentStore> NSPersistentStoreCoordinator::firstStoreForEntity(const N
   return stores_.empty() ? nullptr : stores_.front();
 }
 
-namespace {
-
-// The class whose ClassMethods answer a store type's file metadata; nil for unknown types.
-NSClass* storeClassForType(const QString& storeType) {
-  if (storeType == NSSQLiteStoreType) return objectgraph::SQLiteStore::classObject();
-  if (storeType == NSInMemoryStoreType) return objectgraph::InMemoryStore::classObject();
-  return NSPersistentStoreCoordinator::registeredStoreClassForStoreType(storeType);
-}
-
-}  // namespace
-
 Ref<NSDictionary> NSPersistentStoreCoordinator::metadataForPersistentStoreOfTypeURLOptionsError(
     const QString& storeType, const Ref<NSURL>& url, const Ref<NSDictionary>&, Ref<NSError>* error) {
-  NSClass* cls = storeClassForType(storeType);
+  NSClass* cls = storeClassForStoreType(storeType);
   if (!cls) {
     if (error) *error = storeError(NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(storeType));
     return nullptr;
@@ -334,7 +323,7 @@ Ref<NSDictionary> NSPersistentStoreCoordinator::metadataForPersistentStoreOfType
 bool NSPersistentStoreCoordinator::setMetadataForPersistentStoreOfTypeURLOptionsError(
     const Ref<NSDictionary>& metadata, const QString& storeType, const Ref<NSURL>& url, const Ref<NSDictionary>&,
     Ref<NSError>* error) {
-  NSClass* cls = storeClassForType(storeType);
+  NSClass* cls = storeClassForStoreType(storeType);
   if (!cls) {
     if (error) *error = storeError(NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(storeType));
     return false;
@@ -353,6 +342,7 @@ void NSPersistentStoreCoordinator::registerStoreClassForStoreType(NSClass* store
 }
 
 NSClass* NSPersistentStoreCoordinator::storeClassForStoreType(const QString& storeType) {
+  if (storeType == NSSQLiteStoreType) return objectgraph::SQLiteStore::classObject();
   if (storeType == NSInMemoryStoreType) return objectgraph::InMemoryStore::classObject();
   return registeredStoreClassForStoreType(storeType);
 }

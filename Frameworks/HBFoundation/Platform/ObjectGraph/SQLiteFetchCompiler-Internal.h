@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -19,15 +20,26 @@ class NSPredicate;
 namespace objectgraph {
 
 class ModelLayout;
+struct JoinTableLayout;
+class SQLiteConnection;
 class SQLiteStatement;
+struct FetchRowsAnswer;
+struct FetchRowsQuery;
+struct StoreRow;
 
-// The Z_ENT numbers of one file. A file keeps the numbers it was made with (its Z_PRIMARYKEY
-// rules), which may differ from those the layout of the current model computes.
+// The Z_ENT numbers of one file, and the names made of them. A file keeps the numbers it was
+// made with (its Z_PRIMARYKEY rules), which may differ from those the layout of the current
+// model computes; join tables are named after them.
 class EntityNumbering {
 public:
   virtual ~EntityNumbering();
   // The file's Z_ENT of an entity of the model; 0 when the file has none (no row can be of it).
   virtual int64_t entityNumber(const NSEntityDescription* entity) const = 0;
+  // The file's name and columns of a join table (first: A's key); by default the layout's.
+  struct JoinNames {
+    QString name, firstColumn, secondColumn;
+  };
+  virtual JoinNames joinTableNames(const JoinTableLayout& table) const;
 };
 
 // The layout's own numbers: a file made with this model.
@@ -76,6 +88,9 @@ struct CompiledFetch {
   bool sortsInSQL = false;      // rows come in the descriptors' order (ties by key)
   bool offsetInSQL = false;     // the offset was applied (also true when it is 0 and all else went)
   bool limitInSQL = false;      // the limit (offset+limit with limitWithoutOffset) was applied
+  // False when the text holds a list of more than a few inline parameters: its length varies
+  // with the values, so the statement is not worth keeping in the connection's cache.
+  bool cacheable = true;
   // Binds every value; the compiled fetch must outlive the statement's run (key lists).
   void bindTo(SQLiteStatement& statement) const;
 };
@@ -88,10 +103,10 @@ struct CompiledFetch {
 // - Numbers bind as their own kind (SQLite compares integer and real numerically), dates as
 //   seconds since 2001, other attribute values as the row codec stores them; a constant of a
 //   class the attribute never holds is never equal (0 or 1, as memory answers).
-// - Strings: equality and IN are binary; ordering and [c]/[d] comparisons call
-//   hb_string_compare (UTF-16 order without options, as predicates order in memory; the
-//   collation hb_compare is compare:, which joins composed and decomposed forms); BEGINSWITH,
-//   ENDSWITH, CONTAINS, LIKE and MATCHES call hb_match; sorts use their selectors' collations.
+// - Strings: equality and IN are binary; ordering uses the collation hb_compare (UTF-16
+//   units); [c]/[d] comparisons call hb_string_compare, BEGINSWITH, ENDSWITH, CONTAINS, LIKE
+//   and MATCHES hb_match; sorts use their selectors' collations, a selector only when NSString
+//   answers it in memory (compare: always).
 // - SELF and to-ones compare keys; to-one key paths are LEFT JOINs, one alias per prefix, up to
 //   four hops; ANY/ALL and CONTAINS/IN over to-manys are EXISTS subqueries (inverse column or
 //   join table), @count a counting subquery. A to-many path compared directly raises
@@ -102,6 +117,21 @@ struct CompiledFetch {
 class SQLiteFetchCompiler {
 public:
   static CompiledFetch compile(const FetchCompilerInput& input);
+
+  // A context's fetch run on a store's connection (under the store's connection lock): with
+  // countOnly and a predicate wholly in SQL, COUNT(*) alone; else the rows, read by
+  // source.readRow, with what SQL applied. False with *error (134070, SQLite's message
+  // underneath) when SQLite fails.
+  struct Source {
+    SQLiteConnection* connection = nullptr;
+    const ModelLayout* layout = nullptr;
+    const EntityNumbering* numbering = nullptr;
+    const NSObject* store = nullptr;
+    QString rowColumns;  // what readRow reads, over t0
+    // The row at the statement's current step; false with *error when it cannot be read.
+    std::function<bool(SQLiteStatement& statement, std::shared_ptr<const StoreRow>& row, Ref<NSError>* error)> readRow;
+  };
+  static bool fetchRows(const Source& source, const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error);
 
   // Tests: with translation off, no predicate and no sort is compiled, so fetches take the
   // in-memory path over the same store. Process-wide.

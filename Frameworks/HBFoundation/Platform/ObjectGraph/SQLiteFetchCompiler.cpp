@@ -27,6 +27,7 @@
 #include "HBFoundation/Platform/ObjectGraph/RowCodec-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteStatement-Internal.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSSelector.h"
 
 #include <QJsonArray>
@@ -42,6 +43,10 @@ namespace objectgraph {
 
 EntityNumbering::~EntityNumbering() = default;
 
+EntityNumbering::JoinNames EntityNumbering::joinTableNames(const JoinTableLayout& table) const {
+  return {table.name, table.firstColumn, table.secondColumn};
+}
+
 int64_t LayoutEntityNumbering::entityNumber(const NSEntityDescription* entity) const {
   const EntityLayout* entry = layout_.layoutForEntity(entity);
   return entry ? entry->entityNumber : 0;
@@ -54,6 +59,8 @@ std::atomic<bool> translationEnabled{true};
 // Longer lists are one argument (hb_keys or json_each), so statements stay cacheable and no
 // variable limit is met.
 constexpr size_t kInlineListLimit = 256;
+// Inline lists longer than this make a statement not worth caching.
+constexpr size_t kCacheableListLength = 8;
 constexpr int kMaximumHops = 4;
 // Far below SQLite's variable limit; a predicate binding more runs in memory.
 constexpr size_t kMaximumBindings = 30000;
@@ -239,6 +246,7 @@ private:
   std::vector<SQLBinding> bindings_;
   Scope main_;
   int aliasCounter_ = 0;
+  bool cacheable_ = true;
 };
 
 // MARK: Tables, joins and paths
@@ -290,11 +298,12 @@ Compiler::ToManySource Compiler::toMany(NSRelationshipDescription* relationship,
   } else {
     const JoinTableLayout* table = in_.layout->joinTableForRelationship(relationship);
     if (!table) throw NotTranslated();
+    const EntityNumbering::JoinNames names = in_.numbering->joinTableNames(*table);
     const bool isA = table->relationshipA == relationship;
-    const QString ownerColumn = quoted(isA ? table->firstColumn : table->secondColumn);
-    const QString destinationColumn = quoted(isA ? table->secondColumn : table->firstColumn);
+    const QString ownerColumn = quoted(isA ? names.firstColumn : names.secondColumn);
+    const QString destinationColumn = quoted(isA ? names.secondColumn : names.firstColumn);
     const QString j = newAlias("j");
-    source.from = quoted(table->name) + u' ' + j + u" JOIN "_qs + tableOf(destination.get()) + u' ' + source.alias +
+    source.from = quoted(names.name) + u' ' + j + u" JOIN "_qs + tableOf(destination.get()) + u' ' + source.alias +
                   u" ON "_qs + source.alias + u".Z_PK = "_qs + j + u'.' + destinationColumn;
     source.link = j + u'.' + ownerColumn + u" = "_qs + ownerAlias + u".Z_PK"_qs;
   }
@@ -626,11 +635,10 @@ QString Compiler::ordering(NSPredicateOperatorType type, NSComparisonPredicateOp
   }
   if (left.kind == Operand::Key || right.kind == Operand::Key) throw NotTranslated();
   const QString op = sqlOperator(type);
-  // Predicates order strings by UTF-16 units without options and by collation with [c]/[d]
-  // (NSComparisonPredicate::compareStrings); no collation orders by units with composed and
-  // decomposed forms apart as memory does (hb_compare is compare:, which joins them), so both
-  // go through the shared function.
+  // Predicates order strings by UTF-16 units without options (the collation hb_compare) and by
+  // the default locale's collation with [c]/[d] (NSComparisonPredicate::compareStrings).
   auto stringOrder = [&](const QString& a, const QString& b) {
+    if (!folds(options)) return a + u" COLLATE hb_compare "_qs + op + u' ' + b;
     return u"hb_string_compare("_qs + QString::number(uint64_t(type)) + u", "_qs +
            QString::number(uint64_t(options)) + u", "_qs + a + u", "_qs + b + u')';
   };
@@ -690,6 +698,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
     if (keys->size() > kInlineListLimit) {
       terms << left.sql + u" IN hb_keys("_qs + bind(SQLKeyList{keys}) + u')';
     } else if (!keys->empty()) {
+      if (keys->size() > kCacheableListLength) cacheable_ = false;
       QStringList parameters;
       for (int64_t key : *keys) parameters << bind(key);
       terms << left.sql + u" IN ("_qs + parameters.join(u", "_qs) + u')';
@@ -713,6 +722,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
     if (hasNil) terms << left.sql + u" IS NULL"_qs;
     if (left.family == Family::String && folds(options)) {
       if (values.size() > kInlineListLimit) throw NotTranslated();
+      if (values.size() > kCacheableListLength) cacheable_ = false;
       for (SQLBinding& value : values) {
         terms << u"hb_string_compare(4, "_qs + QString::number(uint64_t(options)) + u", "_qs + left.sql + u", "_qs +
                      bind(std::move(value)) + u')';
@@ -723,6 +733,7 @@ QString Compiler::inList(NSComparisonPredicateOptions options, const Operand& le
       }
       terms << left.sql + u" IN (SELECT value FROM json_each("_qs + bind(jsonList(values)) + u"))"_qs;
     } else if (!values.empty()) {
+      if (values.size() > kCacheableListLength) cacheable_ = false;
       QStringList parameters;
       for (SQLBinding& value : values) parameters << bind(std::move(value));
       terms << left.sql + u" IN ("_qs + parameters.join(u", "_qs) + u')';
@@ -791,6 +802,9 @@ QString Compiler::stringMatch(NSPredicateOperatorType type, NSComparisonPredicat
     if (o.kind == Operand::Column && o.family == Family::String) return o.sql;
     return std::nullopt;
   };
+  // A pattern that does not compile raises, as it does in memory.
+  if (type == NSMatchesPredicateOperatorType && right.kind == Operand::Constant && HB::detail::isString(right.value))
+    NSComparisonPredicate::compareValues(type, options, NSString::stringWithString(QStringLiteral("x")), right.value);
   // Memory answers false unless both are strings.
   const std::optional<QString> text = side(left);
   if (!text) return u"0"_qs;
@@ -825,7 +839,11 @@ QString Compiler::sortTerm(NSSortDescriptor* descriptor) {
     for (const Collation& c : collations) {
       if (c.selector == selector) term = o.sql + u" COLLATE "_qs + QString::fromUtf16(c.name);
     }
-    if (term.isNull()) throw NotTranslated();
+    // Memory performs the selector through NSString's method table (compare: is its own
+    // member): a selector it does not answer raises there, so SQL must not answer either.
+    if (term.isNull() ||
+        (selector != HB_SEL("compare:") && !NSString::classObject()->instancesRespondToSelector(selector)))
+      throw NotTranslated();
   } else if (o.family == Family::Number || o.family == Family::Date) {
     if (selector != HB_SEL("compare:")) throw NotTranslated();
     term = o.sql;
@@ -911,6 +929,7 @@ CompiledFetch Compiler::run() {
   }
   out.sql = sql;
   out.bindings = std::move(bindings_);
+  out.cacheable = cacheable_;
   return out;
 }
 

@@ -10,7 +10,7 @@ struct sqlite3;
 namespace objectgraph {
 
 // Registers on the connection:
-// - collations hb_compare (UTF-16 order, compare:), hb_nocase (caseInsensitiveCompare:),
+// - collations hb_compare (UTF-16 order, compare: as NSString answers it), hb_nocase (caseInsensitiveCompare:),
 //   hb_localized (localizedCompare:), hb_localized_nocase (localizedCaseInsensitiveCompare:)
 //   and hb_standard (localizedStandardCompare:);
 // - hb_match(operator, options, text, pattern): the predicate operator's number (LIKE 7,

@@ -13,8 +13,11 @@ namespace {
 
 using Compare = NSComparisonResult (*)(const QString&, const QString&);
 
+// compare: as NSString answers it (and sort descriptors and predicates without options use it):
+// UTF-16 units, composed and decomposed forms apart.
 NSComparisonResult plainCompare(const QString& a, const QString& b) {
-  return NS::compareOptions(a, b, NSStringCompareOptions(0));
+  const int order = a.compare(b);
+  return NSComparisonResult((order > 0) - (order < 0));
 }
 
 template <Compare compare>

@@ -77,8 +77,8 @@ public:
                 Ref<NSError>* error) override;
   bool relationshipIDsForRows(const std::vector<RowRef>& rows, const NSRelationshipDescription* relationship,
                               std::vector<Ref<NSSet>>& ids, Ref<NSError>* error) override;
-  // Every row of the entity (and its sub-entities when asked) in key order; the context
-  // evaluates the request in memory.
+  // Through the SQL compiler (SQLiteStore-Fetch.cpp): what translates runs in SQL over the
+  // file's entity numbers and join tables, the answer says what did.
   bool fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error) override;
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;

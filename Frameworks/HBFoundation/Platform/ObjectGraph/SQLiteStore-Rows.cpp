@@ -185,30 +185,6 @@ bool SQLiteStore::loadRows(NSEntityDescription* rootEntity, const std::vector<in
   return true;
 }
 
-bool SQLiteStore::fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error) {
-  NSEntityDescription* entity = query.entity;
-  const bool includesSubentities = query.includesSubentities;
-  std::vector<RowRef>& rows = answer.rows;
-  const QString storeIdentifier = identifier();
-  std::lock_guard lock(connectionMutex_);
-  if (!requireConnection(error, kReadErrorCode)) return false;
-  const SQLiteTableMapping* table = tableForEntity(entity);
-  const std::vector<int64_t> numbers = table ? fileEntityNumbers(entity, includesSubentities) : std::vector<int64_t>();
-  if (numbers.empty()) return true;
-  const QString filter = entityFilterSQL(numbers, entitiesInTree(table->layout->root), u"t0.Z_ENT"_qs);
-  SQLiteStatementLease select =
-      connection_->statement(table->selectSQL + u" WHERE 1"_qs + filter + u" ORDER BY t0.Z_PK"_qs);
-  if (!select) return fail(error, connection_->errorWithCode(kReadErrorCode));
-  for (;;) {
-    const SQLiteStep step = select->step();
-    if (step == SQLiteStep::Failed) return fail(error, connection_->errorWithCode(kReadErrorCode));
-    if (step == SQLiteStep::Done) return true;
-    RowRef row = readRow(*select, *table, 0, storeIdentifier, error);
-    if (!row) return false;
-    rows.push_back(std::move(row));
-  }
-}
-
 const SQLiteJoinMapping* SQLiteStore::joinForRelationship(const NSRelationshipDescription* relationship) const {
   const JoinTableLayout* join = layout_->joinTableForRelationship(relationship);
   if (!join) return nullptr;

@@ -3,6 +3,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Foundation/NSNotification.h"
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
@@ -40,8 +41,8 @@ protected:
 class OGMergeObserver : public NSObject {
   HB_OBJECT(OGMergeObserver, NSObject)
 public:
-  void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id&, const Ref<NSDictionary>&,
-                                                   void*) override {
+  void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id&,
+                                                   const Ref<NSDictionary>&, void*) override {
     ++flips[keyPath];
   }
   std::map<QString, int> flips;
@@ -66,8 +67,8 @@ protected:
     model->entityNamed(u"Person"_qs)->setManagedObjectClassName(u"OGMergePerson"_qs);
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
     ASSERT_TRUE(coordinator);
-    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(NSInMemoryStoreType, QString(),
-                                                                                   nullptr, nullptr, nullptr));
+    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+        NSInMemoryStoreType, QString(), nullptr, nullptr, nullptr));
     context = newContext();
     other = newContext();
     firstEmployer = insert(u"Company"_qs);
@@ -80,7 +81,8 @@ protected:
   }
 
   Ref<NSManagedObjectContext> newContext() {
-    Ref<NSManagedObjectContext> c = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+    Ref<NSManagedObjectContext> c =
+        NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
     c->setPersistentStoreCoordinator(coordinator);
     return c;
   }
@@ -92,9 +94,12 @@ protected:
     fresh = newContext();
     return fresh->existingObjectWithIDError(id, nullptr);
   }
-  static Ref<NSSet> related(const Ref<NSManagedObject>& o, const QString& key) { return o->valueForKey(key).as<NSSet>(); }
+  static Ref<NSSet> related(const Ref<NSManagedObject>& o, const QString& key) {
+    return o->valueForKey(key).as<NSSet>();
+  }
   static Ref<NSArray> conflictList(const Ref<NSError>& error) {
-    return error ? error->userInfo()->objectForKey(QString(NSMergeConflictListErrorKey)).as<NSArray>() : nullptr;
+    return error ? error->userInfo()->objectForKey(QString(NSMergeConflictListErrorKey)).as<NSArray>()
+                 : nullptr;
   }
 
   Ref<NSManagedObjectModel> model;
@@ -165,22 +170,33 @@ struct TrumpCase {
   QString storedName;  // null: the row is gone
   int64_t storedAge;
   int ageFlips;  // KVO notifications of "age" on our object
+  uint64_t storedProjects = 0;
 };
 
 TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
   auto setName = [](const char* name) {
-    return [name](NSManagedObject* o, NSManagedObjectContext*) { o->setValueForKey(Id(QString::fromUtf8(name)), u"name"_qs); };
+    return [name](NSManagedObject* o, NSManagedObjectContext*) {
+      o->setValueForKey(Id(QString::fromUtf8(name)), u"name"_qs);
+    };
   };
   auto setAge = [](int64_t age) {
     return [age](NSManagedObject* o, NSManagedObjectContext*) { o->setValueForKey(NS::box(age), u"age"_qs); };
   };
-  auto remove = [](NSManagedObject* o, NSManagedObjectContext* c) { c->deleteObject(Ref<NSManagedObject>(o)); };
+  auto remove = [](NSManagedObject* o, NSManagedObjectContext* c) {
+    c->deleteObject(Ref<NSManagedObject>(o));
+  };
+  auto join = [](NSManagedObject* o, NSManagedObjectContext* c) {
+    Ref<NSManagedObject> project =
+        NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Project"_qs, Ref(c));
+    o->mutableSetValueForKey(u"projects"_qs)->addObject(Id(project));
+  };
   const TrumpCase cases[] = {
       {"TheirOtherPropertyStays", setAge(40), setName("ours"), true, u"ours"_qs, 40, 1},
       {"OurChangedPropertyWins", setName("theirs"), setName("ours"), true, u"ours"_qs, 7, 0},
       {"OurDeletionWinsOverTheirUpdate", setAge(40), remove, true, QString(), 0, 0},
       // The row we update is gone: there is nothing to merge into.
       {"UpdateOfARowDeletedElsewhereFails", remove, setName("ours"), false, QString(), 0, 0},
+      {"OurToManyChangeWinsTheirNameStays", setName("theirs"), join, true, u"theirs"_qs, 7, 0, 1},
   };
   for (const TrumpCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -188,7 +204,8 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
     context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
     (void)saved->valueForKey(u"age"_qs);  // read, so an observer sees a change
     Ref<OGMergeObserver> observer = OGMergeObserver::alloc();
-    saved->addObserverForKeyPathOptionsContext(observer.get(), u"age"_qs, NSKeyValueObservingOptions(0), nullptr);
+    saved->addObserverForKeyPathOptionsContext(observer.get(), u"age"_qs, NSKeyValueObservingOptions(0),
+                                               nullptr);
     row.theirs(there.get(), other.get());
     ASSERT_TRUE(other->saveError(nullptr));
     row.ours(saved.get(), context.get());
@@ -213,13 +230,17 @@ TEST_F(MergeTest, TrumpPolicyKeepsOurChangesOverTheirs) {
     EXPECT_EQ(Boxing<QString>::unbox(result->valueForKey(u"name"_qs)), row.storedName);
     EXPECT_TRUE(NS::isEqual(result->valueForKey(u"age"_qs), NS::box(row.storedAge)));
     EXPECT_TRUE(NS::isEqual(saved->valueForKey(u"age"_qs), NS::box(row.storedAge)));
+    EXPECT_EQ(NS::count(result->valueForKey(u"projects"_qs)), row.storedProjects);
     EXPECT_EQ(saved->events & NSSnapshotEventMergePolicy, uint64_t(NSSnapshotEventMergePolicy));
     EXPECT_FALSE(saved->hasChanges());
   }
 }
 
 TEST_F(MergeTest, TrumpPolicyTakesTheirToOneWithoutMarkingAnything) {
-  context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+  // A policy object of the caller's own acts by its type, as the shared one does.
+  EXPECT_FALSE(NSMergePolicy::alloc()->initWithMergeType(NSMergePolicyType(1)));  // not built
+  context->setMergePolicy(
+      Id(NSMergePolicy::alloc()->initWithMergeType(NSMergeByPropertyObjectTrumpMergePolicyType)));
   there->setValueForKey(Id(other->objectWithID(secondEmployer->objectID())), u"employer"_qs);
   ASSERT_TRUE(other->saveError(nullptr));
   saved->setValueForKey(Id(u"ours"_qs), u"name"_qs);
@@ -257,6 +278,33 @@ TEST_F(MergeTest, TrumpPolicyTriesTheSaveOnlyOnceMore) {
   const Ref<NSManagedObject> result = stored(saved->objectID());
   EXPECT_EQ(Boxing<QString>::unbox(result->valueForKey(u"name"_qs)), u"ours"_qs);
   EXPECT_TRUE(NS::isEqual(result->valueForKey(u"age"_qs), NS::box(41)));
+}
+
+TEST_F(MergeTest, TrumpPolicyDoesNotRetryAfterAnotherStoreCommitted) {
+  Ref<NSPersistentStore> second = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+      NSInMemoryStoreType, QString(), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(second);
+  Ref<NSManagedObject> first = insert(u"Project"_qs), later = insert(u"Project"_qs);
+  context->assignObjectToPersistentStore(later, second);
+  ASSERT_TRUE(context->saveError(nullptr));
+  other->objectWithID(later->objectID())->setValueForKey(Id(u"theirs"_qs), u"title"_qs);
+  ASSERT_TRUE(other->saveError(nullptr));
+  context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+  first->setValueForKey(Id(u"ours"_qs), u"title"_qs);
+  later->setValueForKey(Id(u"ours"_qs), u"title"_qs);
+  Ref<NSError> error;
+  // The first store committed before the second reported its conflict: trying the whole save
+  // again would write the first store twice, so the conflict is reported.
+  EXPECT_FALSE(context->saveError(&error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSManagedObjectMergeError);
+  ASSERT_EQ(NS::count(conflictList(error)), 1u);
+  EXPECT_EQ(conflictList(error)->firstObject().as<NSMergeConflict>()->sourceObject(), later);
+  const Ref<NSArray> committed =
+      error->userInfo()->objectForKey(QString(NSAffectedStoresErrorKey)).as<NSArray>();
+  ASSERT_EQ(NS::count(committed), 1u);
+  EXPECT_EQ(committed->firstObject(), Id(coordinator->persistentStoreList().front()));
+  EXPECT_TRUE(NS::isEqual(stored(later->objectID())->valueForKey(u"title"_qs), Id(u"theirs"_qs)));
 }
 
 // MARK: Refreshing
@@ -312,7 +360,8 @@ TEST_F(MergeTest, RefreshWithMergingReadsTheRowUnderTheChanges) {
   saved->setValueForKey(Id(u"mine"_qs), u"name"_qs);
   saved->setValueForKey(Id(u"scratch"_qs), u"note"_qs);
   Ref<OGMergeObserver> observer = OGMergeObserver::alloc();
-  for (const QString& key : {u"age"_qs, u"name"_qs}) saved->addObserverForKeyPathOptionsContext(observer.get(), key, NSKeyValueObservingOptions(0), nullptr);
+  for (const QString& key : {u"age"_qs, u"name"_qs})
+    saved->addObserverForKeyPathOptionsContext(observer.get(), key, NSKeyValueObservingOptions(0), nullptr);
   RefreshedSets refreshed(context);
   context->processPendingChanges();
   context->refreshObjectMergeChanges(saved, true);

@@ -70,33 +70,39 @@ namespace {
 class PrefetchTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    NSPersistentStoreCoordinator::registerStoreClassForStoreType(OGCountingStore::classObject(), u"OGCounting"_qs);
-    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(ObjectGraphTesting::makeModel());
+    NSPersistentStoreCoordinator::registerStoreClassForStoreType(OGCountingStore::classObject(),
+                                                                 u"OGCounting"_qs);
+    coordinator =
+        NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(ObjectGraphTesting::makeModel());
     ASSERT_TRUE(coordinator);
     store = coordinator
-                ->addPersistentStoreWithTypeConfigurationURLOptionsError(u"OGCounting"_qs, QString(), nullptr, nullptr,
-                                                                         nullptr)
+                ->addPersistentStoreWithTypeConfigurationURLOptionsError(u"OGCounting"_qs, QString(), nullptr,
+                                                                         nullptr, nullptr)
                 .as<OGCountingStore>();
     ASSERT_TRUE(store);
     Ref<NSManagedObjectContext> writer = newContext();
     auto insert = [&](const QString& entity, const QString& key, const QString& value) {
-      Ref<NSManagedObject> o = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(entity, writer);
+      Ref<NSManagedObject> o =
+          NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(entity, writer);
       o->setValueForKey(Id(value), key);
       return o;
     };
     std::vector<Ref<NSManagedObject>> projects, persons;
-    for (int p = 0; p < 3; ++p) projects.push_back(insert(u"Project"_qs, u"title"_qs, QStringLiteral("P%1").arg(p)));
+    for (int p = 0; p < 3; ++p)
+      projects.push_back(insert(u"Project"_qs, u"title"_qs, QStringLiteral("P%1").arg(p)));
     for (int c = 0; c < 2; ++c) {
       Ref<NSManagedObject> company = insert(u"Company"_qs, u"name"_qs, QStringLiteral("C%1").arg(c));
       for (int e = 0; e < 2; ++e) {
         Ref<NSManagedObject> person = insert(u"Person"_qs, u"name"_qs, QStringLiteral("E%1%2").arg(c).arg(e));
         person->setValueForKey(Id(company), u"employer"_qs);
-        person->setValueForKey(Id(NSSet::of({Id(projects[size_t(c + e)]), Id(projects[size_t((c + e + 1) % 3)])})),
-                               u"projects"_qs);
+        person->setValueForKey(
+            Id(NSSet::of({Id(projects[size_t(c + e)]), Id(projects[size_t((c + e + 1) % 3)])})),
+            u"projects"_qs);
         persons.push_back(person);
       }
     }
     ASSERT_TRUE(writer->saveError(nullptr));
+    personIDs.clear();
     for (const Ref<NSManagedObject>& person : persons) personIDs.push_back(person->objectID());
     context = newContext();
   }
@@ -105,11 +111,13 @@ protected:
   }
 
   Ref<NSManagedObjectContext> newContext() {
-    Ref<NSManagedObjectContext> c = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+    Ref<NSManagedObjectContext> c =
+        NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
     c->setPersistentStoreCoordinator(coordinator);
     return c;
   }
-  Ref<NSArray> fetch(const QString& entity, const QStringList& keyPaths, const Ref<NSPredicate>& predicate = nullptr) {
+  Ref<NSArray> fetch(const QString& entity, const QStringList& keyPaths,
+                     const Ref<NSPredicate>& predicate = nullptr) {
     Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(entity);
     std::vector<Id> paths;
     for (const QString& path : keyPaths) paths.emplace_back(path);
@@ -157,7 +165,7 @@ struct PrefetchCase {
   const char* name;
   QString entity;
   QStringList keyPaths;
-  QStringList read;  // the relationships read afterwards, from the fetched objects down
+  QStringList read;                      // the relationships read afterwards, from the fetched objects down
   int loadRows, relationshipIDsForRows;  // batch calls made by the fetch
 };
 
@@ -167,7 +175,12 @@ TEST_F(PrefetchTest, PrefetchedPathsNeedNoFurtherStoreCalls) {
       {"ToMany", u"Company"_qs, {u"employees"_qs}, {u"employees"_qs}, 1, 1},
       {"TwoLevels", u"Company"_qs, {u"employees.projects"_qs}, {u"employees"_qs, u"projects"_qs}, 2, 2},
       // The shared first step is not read twice.
-      {"SharedPrefix", u"Company"_qs, {u"employees"_qs, u"employees.projects"_qs}, {u"employees"_qs, u"projects"_qs}, 2, 2},
+      {"SharedPrefix",
+       u"Company"_qs,
+       {u"employees"_qs, u"employees.projects"_qs},
+       {u"employees"_qs, u"projects"_qs},
+       2,
+       2},
       {"ManyToManyThenToOne", u"Project"_qs, {u"members.employer"_qs}, {u"members"_qs, u"employer"_qs}, 2, 1},
       // Attributes and unknown keys end a path.
       {"AttributeInThePath", u"Person"_qs, {u"name.employer"_qs, u"nothing"_qs}, {}, 0, 0},
@@ -201,8 +214,9 @@ TEST_F(PrefetchTest, SelfInFetchFillsFaultsWithRows) {
   for (const Ref<NSManagedObjectID>& id : personIDs) faults.emplace_back(context->objectWithID(id));
   faults.pop_back();
   store->counts = {};
-  const Ref<NSArray> fetched = fetch(u"Person"_qs, {u"projects"_qs},
-                                     NSPredicate::predicateWithFormat(u"self IN %@"_qs, NSArray::arrayWithVector(faults)));
+  const Ref<NSArray> fetched =
+      fetch(u"Person"_qs, {u"projects"_qs},
+            NSPredicate::predicateWithFormat(u"self IN %@"_qs, NSArray::arrayWithVector(faults)));
   ASSERT_EQ(NS::count(fetched), faults.size());
   for (const Id& x : NS::enumerable(fetched)) {
     EXPECT_NE(std::find(faults.begin(), faults.end(), x), faults.end());  // the same objects
@@ -215,17 +229,48 @@ TEST_F(PrefetchTest, SelfInFetchFillsFaultsWithRows) {
   EXPECT_EQ(store->counts.total(), 0);
 }
 
-TEST_F(PrefetchTest, InverseChangeReachesAPrefetchedSet) {
-  const Ref<NSArray> companies = fetch(u"Company"_qs, {u"employees"_qs});
-  Ref<NSManagedObject> company = companies->firstObject().as<NSManagedObject>();
-  ASSERT_TRUE(company->isFault());
-  Ref<NSManagedObject> hired = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Person"_qs, context);
-  hired->setValueForKey(Id(company), u"employer"_qs);
-  const Ref<NSSet> employees = company->valueForKey(u"employees"_qs).as<NSSet>();
-  EXPECT_EQ(NS::count(employees), 3u);
-  EXPECT_TRUE(employees->containsObject(Id(hired)));
+TEST_F(PrefetchTest, InverseChangesAndPrefetchedSetsCombine) {
+  // Before: the change waits for the set; after: a set prefetched into the fault takes it.
+  for (const bool changeFirst : {true, false}) {
+    SCOPED_TRACE(changeFirst ? "change, then prefetch" : "prefetch, then change");
+    SetUp();  // a fresh store: two employees per company
+    Ref<NSManagedObject> hired =
+        NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Person"_qs, context);
+    Ref<NSManagedObject> company;
+    if (changeFirst) {
+      // A fault without a row: the change is kept for its set.
+      company = context->existingObjectWithIDError(personIDs.front(), nullptr)
+                    ->primitiveValueForKey(u"employer"_qs)
+                    .as<NSManagedObject>();
+      hired->setValueForKey(Id(company), u"employer"_qs);
+      ASSERT_TRUE(fetch(u"Company"_qs, {u"employees"_qs})->containsObject(Id(company)));
+    } else {
+      company = fetch(u"Company"_qs, {u"employees"_qs})->firstObject().as<NSManagedObject>();
+      hired->setValueForKey(Id(company), u"employer"_qs);
+    }
+    ASSERT_TRUE(company->isFault());
+    store->counts = {};
+    const Ref<NSSet> employees = company->valueForKey(u"employees"_qs).as<NSSet>();
+    EXPECT_EQ(store->counts.total(), 0);
+    EXPECT_EQ(NS::count(employees), 3u);
+    EXPECT_TRUE(employees->containsObject(Id(hired)));
+    Ref<NSError> error;
+    EXPECT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+  }
+}
+
+TEST_F(PrefetchTest, SavingAnAttributeReadsNoUnreadToMany) {
+  Ref<NSManagedObject> person = context->objectWithID(personIDs.front());
+  person->setValueForKey(Id(u"renamed"_qs), u"name"_qs);
+  store->counts = {};
   Ref<NSError> error;
-  EXPECT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+  ASSERT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+  EXPECT_EQ(store->counts.relationshipIDs, 0);
+  // The to-many the save did not read is still whole, here and in a fresh context.
+  EXPECT_EQ(NS::count(person->valueForKey(u"projects"_qs).as<NSSet>()), 2u);
+  Ref<NSManagedObjectContext> other = newContext();
+  Ref<NSManagedObject> there = other->objectWithID(personIDs.front());
+  EXPECT_EQ(NS::count(there->valueForKey(u"projects"_qs).as<NSSet>()), 2u);
 }
 
 TEST_F(PrefetchTest, PrefetchedPairsAreFreed) {

@@ -15,10 +15,14 @@
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelLayout-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteConnection-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/SQLiteSchema-Internal.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
 #include <QTemporaryDir>
@@ -371,8 +375,14 @@ TEST_F(SQLiteFetchCompilerTest, LongListsAreOneArgument) {
     const CompiledFetch compiled = SQLiteFetchCompiler::compile(in);
     EXPECT_TRUE(compiled.predicateInSQL);
     EXPECT_LT(compiled.bindings.size(), 4u);
+    EXPECT_TRUE(compiled.cacheable);
     EXPECT_EQ(run(compiled), row.expected);
   }
+}
+
+TEST_F(SQLiteFetchCompilerTest, StatementsWithLongInlineListsAreNotCached) {
+  EXPECT_TRUE(SQLiteFetchCompiler::compile(input(u"Person"_qs, format("age IN {1, 2, 3} AND name == 'x'"))).cacheable);
+  EXPECT_FALSE(SQLiteFetchCompiler::compile(input(u"Person"_qs, format("age IN {1, 2, 3, 4, 5, 6, 7, 8, 9}"))).cacheable);
 }
 
 TEST_F(SQLiteFetchCompilerTest, ToManyPathsWithoutAnOperatorAreRefused) {
@@ -443,15 +453,13 @@ TEST_F(SQLiteFetchCompilerTest, SortsLimitsOffsetsAndExcludedKeys) {
     Keys expected;
   };
   const Row rows[] = {
-      // nil first, then as compare: orders: "Adam", "emile", "zoë", then "Émile" composed and
-      // decomposed, which compare: finds equal (ties by key).
-      {"name", NSArray::of({by("name", true)}), 0, 0, false, {}, {4, 6, 2, 5, 1, 3}},
-      {"name descending", NSArray::of({by("name", false)}), 0, 0, false, {}, {1, 3, 5, 2, 6, 4}},
+      // nil first, then UTF-16 order, as NSString's compare: orders: "Adam", "E\u0301mile"
+      // (decomposed), "emile", "zoë", "\u00C9mile" (composed).
+      {"name", NSArray::of({by("name", true)}), 0, 0, false, {}, {4, 6, 3, 2, 5, 1}},
+      {"name descending", NSArray::of({by("name", false)}), 0, 0, false, {}, {1, 5, 2, 3, 6, 4}},
       {"age descending, then name", NSArray::of({by("age", false), by("name", true)}), 0, 0, false, {}, {6, 3, 5, 1, 2, 4}},
       {"to-one path", NSArray::of({by("employer.name", true)}), 0, 0, false, {}, {4, 1, 3, 2, 6, 5}},
       {"four hops", NSArray::of({by("employer.city.country.region.name", false)}), 0, 0, false, {}, {2, 6, 1, 3, 4, 5}},
-      {"case-insensitive", NSArray::of({by("name", true, "caseInsensitiveCompare:"), by("age", true)}), 0, 0, false, {},
-       {4, 6, 2, 5, 1, 3}},
       {"limit and offset", NSArray::of({by("age", false)}), 2, 1, false, {}, {3, 1}},
       {"offset alone", NSArray::of({by("age", false)}), 0, 4, false, {}, {2, 4}},
       {"limit without offset", NSArray::of({by("age", false)}), 2, 1, true, {}, {6, 3, 1}},
@@ -484,6 +492,17 @@ TEST_F(SQLiteFetchCompilerTest, SortsLimitsOffsetsAndExcludedKeys) {
     EXPECT_FALSE(compiled.limitInSQL);
     EXPECT_EQ(run(compiled), (Keys{1, 2, 3, 4, 5, 6}));
   }
+
+  // The other string selectors go to their collations once NSString answers them in memory
+  // (where it does not, sorting raises there and SQL leaves it to memory).
+  for (const char* selector : {"caseInsensitiveCompare:", "localizedCompare:", "localizedCaseInsensitiveCompare:",
+                               "localizedStandardCompare:"}) {
+    SCOPED_TRACE(selector);
+    const CompiledFetch compiled = SQLiteFetchCompiler::compile(input(u"Person"_qs, nullptr, NSArray::of({by("name", true, selector)})));
+    EXPECT_EQ(compiled.sortsInSQL,
+              NSString::classObject()->instancesRespondToSelector(NSSelectorFromString(QString::fromUtf8(selector))));
+    EXPECT_EQ(run(compiled).size(), 6u);
+  }
 }
 
 TEST_F(SQLiteFetchCompilerTest, CountsAndValuesOnlyAsParameters) {
@@ -498,6 +517,80 @@ TEST_F(SQLiteFetchCompilerTest, CountsAndValuesOnlyAsParameters) {
   SQLiteFetchCompiler::setTranslationEnabled(true);
   EXPECT_FALSE(untranslated.predicateInSQL);
   EXPECT_EQ(run(untranslated), (Keys{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(SQLiteFetchCompilerTest, InvalidPatternsRaiseAsInMemory) {
+  EXPECT_EQ(HB::Testing::raisedName([&] { SQLiteFetchCompiler::compile(input(u"Person"_qs, format("name MATCHES '('"))); }),
+            u"NSInvalidArgumentException"_qs);
+}
+
+TEST_F(SQLiteFetchCompilerTest, FetchesRunOnAConnectionAnswerWhatSQLApplied) {
+  SQLiteFetchCompiler::Source source;
+  source.connection = connection.get();
+  source.layout = layout;
+  source.numbering = numbering.get();
+  source.store = store.get();
+  source.rowColumns = u"t0.Z_PK, t0.Z_ENT"_qs;
+  source.readRow = [&](SQLiteStatement& statement, std::shared_ptr<const StoreRow>& row, Ref<NSError>*) {
+    auto made = std::make_shared<StoreRow>();
+    made->key = statement.columnInt64(0);
+    made->entity = layout->layoutForEntityNumber(statement.columnInt64(1))->entity;
+    row = made;
+    return true;
+  };
+  const auto keysOf = [](const FetchRowsAnswer& answer) {
+    Keys keys;
+    for (const auto& row : answer.rows) keys.push_back(row->key);
+    return keys;
+  };
+  Ref<NSFetchRequest> request = NSFetchRequest::fetchRequestWithEntityName(u"Person"_qs);
+  request->setPredicate(format("age >= 30"));
+  request->setSortDescriptors(NSArray::of({Id(NSSortDescriptor::sortDescriptorWithKeyAscending(u"age"_qs, true))}));
+  request->setFetchOffset(1);
+  request->setFetchLimit(2);
+  FetchRowsQuery query;
+  query.entity = model->entityNamed(u"Person"_qs).get();
+  query.request = request.get();
+  query.excludedKeys = {6};
+
+  FetchRowsAnswer answer;
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_EQ(keysOf(answer), (Keys{5, 3}));  // 1, 5 (30), 3 (40); 6 left out
+  EXPECT_TRUE(answer.excludedKeysApplied && answer.predicateApplied && answer.sorted && answer.offsetApplied &&
+              answer.limitApplied);
+  EXPECT_FALSE(answer.counted);
+
+  query.mergesRows = true;  // the context merges: the first offset+limit rows
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_EQ(keysOf(answer), (Keys{1, 5, 3}));
+  EXPECT_FALSE(answer.offsetApplied);
+  EXPECT_TRUE(answer.limitApplied);
+
+  query.mergesRows = false;
+  query.countOnly = true;
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_TRUE(answer.counted);
+  EXPECT_EQ(answer.count, 2u);  // three match, one skipped by the offset
+  EXPECT_TRUE(answer.rows.empty());
+
+  // A predicate SQL cannot wholly evaluate: rows, whatever was asked.
+  request->setPredicate(NSCompoundPredicate::andPredicateWithSubpredicates(
+      {format("age >= 30"), NSPredicate::predicateWithBlock([](const Id&, const Ref<NSDictionary>&) { return true; })}));
+  answer = FetchRowsAnswer();
+  ASSERT_TRUE(SQLiteFetchCompiler::fetchRows(source, query, answer, nullptr));
+  EXPECT_FALSE(answer.counted);
+  EXPECT_FALSE(answer.predicateApplied || answer.offsetApplied || answer.limitApplied);
+  EXPECT_EQ(keysOf(answer), (Keys{1, 5, 3}));  // still ordered by SQL
+
+  // SQLite's failures are errors.
+  request->setPredicate(nullptr);
+  ASSERT_TRUE(connection->execute(u"DROP TABLE ZPERSON"_qs));
+  Ref<NSError> error;
+  EXPECT_FALSE(SQLiteFetchCompiler::fetchRows(source, query, answer, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), NSPersistentStoreOperationError);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(SQLiteFunctionsTest, CollationsOrderAsTheStringComparisons) {
-  const QStringList names = {u"b"_qs, u"A"_qs, u"a10"_qs, u"a2"_qs, u"É"_qs, u"e"_qs, u"Z"_qs, u"ä"_qs};
+  const QStringList names = {u"b"_qs, u"A"_qs, u"a10"_qs, u"a2"_qs, u"É"_qs, u"e"_qs, u"Z"_qs, u"ä"_qs, u"E\u0301"_qs};
   ASSERT_TRUE(connection_->execute(u"CREATE TABLE t (name TEXT)"_qs));
   for (const QString& name : names) {
     SQLiteStatementLease insert = connection_->statement(u"INSERT INTO t (name) VALUES (?)"_qs);
@@ -41,7 +41,7 @@ TEST_F(SQLiteFunctionsTest, CollationsOrderAsTheStringComparisons) {
     NSComparisonResult (*compare)(const QString&, const QString&);
   };
   const Row rows[] = {
-      {"hb_compare", [](const QString& a, const QString& b) { return NS::compareOptions(a, b, NSStringCompareOptions(0)); }},
+      {"hb_compare", [](const QString& a, const QString& b) { return NSString::stringWithString(a)->compare(Id(NSString::stringWithString(b))); }},
       {"hb_nocase", &NS::caseInsensitiveCompare},
       {"hb_localized", &NS::localizedCompare},
       {"hb_localized_nocase", &NS::localizedCaseInsensitiveCompare},
