@@ -401,7 +401,10 @@ void NSManagedObject::markUpdated() {
 
 void NSManagedObject::relationshipWillChange(const NSRelationshipDescription* relationship) {
   Id old = primitiveValueForProperty(relationship);
-  if (relationship->isToMany()) old = Id(NSSet::setWithSet(old.as<NSSet>()));
+  // The copy serves only to tell who joined or left, for their inverses. While this object's
+  // own inverse is being updated, relationshipDidChange sends nothing back, so no copy: one
+  // per change would copy a growing to-many set once for every object that joins it.
+  if (relationship->isToMany()) old = inverseEcho_ > 0 ? Id() : Id(NSSet::setWithSet(old.as<NSSet>()));
   changeStack_.emplace_back(relationship, old);
 }
 
