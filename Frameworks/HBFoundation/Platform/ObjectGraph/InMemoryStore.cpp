@@ -97,28 +97,7 @@ bool InMemoryStore::saveChanges(const SaveChanges& changes, std::vector<StoreCon
 }
 
 bool InMemoryStore::importRows(const std::vector<RowRef>& rows, Ref<NSError>* error) {
-  const QString uuid = identifier();
-  // Rows of another store name that store's objects: the same entity and key here.
-  auto here = [&](const Id& value) -> Id {
-    const Ref<NSManagedObjectID> id = value.as<NSManagedObjectID>();
-    if (!id || id->kind() != NSManagedObjectID::KindPermanent) return value;
-    return Id(ObjectIDFactory::permanentID(id->entity(), Id(this), uuid, id->key()));
-  };
-  std::vector<RowRef> copies;
-  copies.reserve(rows.size());
-  for (const RowRef& row : rows) {
-    auto copy = std::make_shared<StoreRow>(*row);
-    for (Id& value : copy->values) {
-      if (Ref<NSSet> set = value.as<NSSet>()) {
-        std::vector<Id> ids;
-        for (const Id& x : NS::enumerable(set)) ids.push_back(here(x));
-        value = Id(NSSet::setWithVector(ids));
-      } else {
-        value = here(value);
-      }
-    }
-    copies.push_back(std::move(copy));
-  }
+  std::vector<RowRef> copies = rowsRepointedHere(rows);
   std::lock_guard lock(rowsMutex_);
   for (const auto& [root, table] : tables_) {
     if (!table.empty()) {

@@ -107,6 +107,33 @@ objectgraph::RowRef NSPersistentStore::loadRow(const Ref<NSManagedObjectID>&, Re
   return nullptr;
 }
 
+std::vector<objectgraph::RowRef> NSPersistentStore::rowsRepointedHere(
+    const std::vector<objectgraph::RowRef>& rows) const {
+  const QString uuid = identifier();
+  auto here = [&](const Id& value) -> Id {
+    const Ref<NSManagedObjectID> id = value.as<NSManagedObjectID>();
+    if (!id || id->kind() != NSManagedObjectID::KindPermanent) return value;
+    return Id(objectgraph::ObjectIDFactory::permanentID(id->entity(), Id(const_cast<NSPersistentStore*>(this)), uuid,
+                                                        id->key()));
+  };
+  std::vector<objectgraph::RowRef> copies;
+  copies.reserve(rows.size());
+  for (const objectgraph::RowRef& row : rows) {
+    auto copy = std::make_shared<objectgraph::StoreRow>(*row);
+    for (Id& value : copy->values) {
+      if (Ref<NSSet> set = value.as<NSSet>()) {
+        std::vector<Id> ids;
+        for (const Id& x : NS::enumerable(set)) ids.push_back(here(x));
+        value = Id(NSSet::setWithVector(ids));
+      } else {
+        value = here(value);
+      }
+    }
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
+
 bool NSPersistentStore::loadRows(NSEntityDescription* rootEntity, const std::vector<int64_t>& keys,
                                  std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error) {
   for (int64_t key : keys) {

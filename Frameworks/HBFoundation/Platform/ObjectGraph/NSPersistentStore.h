@@ -172,6 +172,9 @@ public:
   virtual bool importRows(const std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
 
 protected:
+  // Copies of another store's rows whose object IDs (to-ones and to-many sets) name this
+  // store: the same entities and keys here (migration keeps keys).
+  std::vector<objectgraph::RowRef> rowsRepointedHere(const std::vector<objectgraph::RowRef>& rows) const;
   NSPersistentStore();
   ~NSPersistentStore() override;
   // The 134070 error the backend's base bodies give.

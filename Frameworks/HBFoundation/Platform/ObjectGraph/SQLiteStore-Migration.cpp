@@ -66,27 +66,7 @@ bool SQLiteStore::writeNewFileWithRows(const QString& path, const Ref<NSManagedO
     }
   }
   // Rows name the source's objects; the columns take keys of this store.
-  const QString uuid = identifier();
-  auto here = [&](const Id& value) -> Id {
-    const Ref<NSManagedObjectID> id = value.as<NSManagedObjectID>();
-    if (!id || id->kind() != NSManagedObjectID::KindPermanent) return value;
-    return Id(ObjectIDFactory::permanentID(id->entity(), Id(this), uuid, id->key()));
-  };
-  std::vector<RowRef> copies;
-  copies.reserve(rows.size());
-  for (const RowRef& row : rows) {
-    auto copy = std::make_shared<StoreRow>(*row);
-    for (Id& value : copy->values) {
-      if (Ref<NSSet> set = value.as<NSSet>()) {
-        std::vector<Id> ids;
-        for (const Id& x : NS::enumerable(set)) ids.push_back(here(x));
-        value = Id(NSSet::setWithVector(ids));
-      } else {
-        value = here(value);
-      }
-    }
-    copies.push_back(std::move(copy));
-  }
+  std::vector<RowRef> copies = rowsRepointedHere(rows);
 
   ConnectionLockGuard lock(connectionMutex_);
   bool created = false;
