@@ -24,6 +24,8 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSSelector.h"
 
+#include <unordered_map>
+
 namespace objectgraph {
 
 // What mutableSetValueForKey answers: its own members mirror the relationship, and each
@@ -52,6 +54,18 @@ HB_IMPLEMENT_CLASS_NAMED(objectgraph::RelationshipSetProxy, NSMutableSet, "_HBRe
 namespace {
 
 QString capitalized(const QString& key) { return key.isEmpty() ? key : key.left(1).toUpper() + key.mid(1); }
+
+// The "set<Key>:" selector of a key. Built once per key name and thread: setValueForKey asks
+// for it on every call, and building the name each time was a measurable part of inserting.
+// Selectors are interned for the process's life, so cached ones never dangle.
+SEL setterSelector(const QString& key) {
+  thread_local std::unordered_map<QString, SEL> selectors;
+  auto it = selectors.find(key);
+  if (it == selectors.end()) {
+    it = selectors.emplace(key, NSSelectorFromString(QStringLiteral("set%1:").arg(capitalized(key)))).first;
+  }
+  return it->second;
+}
 
 QString uncapitalized(const QString& key) { return key.isEmpty() ? key : key.left(1).toLower() + key.mid(1); }
 
@@ -296,7 +310,7 @@ void NSManagedObject::setValueForKey(const Id& value, const QString& key) {
     return;
   }
   if (const NSMethodEntry* setter =
-          subclassEntry(class_(), NSSelectorFromString(QStringLiteral("set%1:").arg(capitalized(key))), 1)) {
+          subclassEntry(class_(), setterSelector(key), 1)) {
     const Id args[1] = {value};
     setter->thunk(this, args);
     return;

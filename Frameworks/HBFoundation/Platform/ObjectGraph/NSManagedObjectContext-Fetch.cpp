@@ -180,8 +180,10 @@ Ref<NSArray> NSManagedObjectContext::executeFetchRequestError(const Ref<NSFetchR
         countAnswer = answer.count;
         continue;
       }
+      const QString storeIdentifier = store->identifier();  // once per store, not per row
+      const bool refresh = request->shouldRefreshRefetchedObjects();
       for (const objectgraph::RowRef& row : answer.rows) {
-        Ref<NSManagedObject> o = objectForRow(row, store, request->shouldRefreshRefetchedObjects());
+        Ref<NSManagedObject> o = objectForRow(row, store, storeIdentifier, refresh);
         if (pending && (o->isDeleted() || changed.count(o.get()))) continue;  // evaluated below or gone
         if (!answer.predicateApplied && predicate && !predicate->evaluateWithObject(Id(o))) continue;
         if (seen.insert(o.get()).second) matches.push_back(o);

@@ -233,9 +233,10 @@ Ref<NSManagedObject> NSManagedObjectContext::objectWithID(const Ref<NSManagedObj
 }
 
 Ref<NSManagedObject> NSManagedObjectContext::objectForRow(const objectgraph::RowRef& row,
-                                                          const Ref<NSPersistentStore>& store, bool refresh) {
+                                                          const Ref<NSPersistentStore>& store,
+                                                          const QString& storeIdentifier, bool refresh) {
   const Ref<NSManagedObjectID> id =
-      objectgraph::ObjectIDFactory::permanentID(Ref<NSEntityDescription>(row->entity), Id(store), store->identifier(), row->key);
+      objectgraph::ObjectIDFactory::permanentID(Ref<NSEntityDescription>(row->entity), Id(store), storeIdentifier, row->key);
   if (Ref<NSManagedObject> existing = map_->lookup(Id(id))) {
     takeFetchedRow(existing.get(), row, refresh);
     return existing;

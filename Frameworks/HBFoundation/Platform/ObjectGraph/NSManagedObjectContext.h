@@ -159,8 +159,9 @@ private:
   // A registered object for a row of a store (made as a fault holding the row when new; a
   // registered fault without a row takes it). refresh: a registered object takes the row under
   // its unsaved changes and is listed as refreshed (shouldRefreshRefetchedObjects).
+  // storeIdentifier: the store's identifier, read once by the caller for all its rows.
   Ref<NSManagedObject> objectForRow(const objectgraph::RowRef& row, const Ref<NSPersistentStore>& store,
-                                    bool refresh = false);
+                                    const QString& storeIdentifier, bool refresh = false);
   Ref<NSManagedObject> makeObject(const Ref<NSManagedObjectID>& objectID);
   objectgraph::RowRef loadRow(NSManagedObject* object, Ref<NSError>* error);
   Ref<NSPersistentStore> storeForObject(NSManagedObject* object) const;

@@ -10,6 +10,8 @@
 
 #include <QUrl>
 
+#include <typeinfo>
+
 HB_IMPLEMENT_CLASS(NSManagedObjectID, NSObject) {
   b.property("entity", &NSManagedObjectID::entity);
   b.property("temporaryID", &NSManagedObjectID::isTemporaryID);
@@ -193,7 +195,11 @@ Ref<NSURL> NSManagedObjectID::URIRepresentation() const { return NSURL::URLWithS
 
 bool NSManagedObjectID::isEqual(const NSObject* other) const {
   if (other == this) return true;
-  const auto* id = dynamic_cast<const NSManagedObjectID*>(other);
+  if (!other) return false;
+  // The identity map compares IDs on every lookup: the exact class is checked first, so the
+  // common case skips the costlier dynamic_cast.
+  const auto* id = typeid(*other) == typeid(NSManagedObjectID) ? static_cast<const NSManagedObjectID*>(other)
+                                                                : dynamic_cast<const NSManagedObjectID*>(other);
   if (!id || id->kind_ != kind_) return false;
   switch (kind_) {
     case KindTemporary:

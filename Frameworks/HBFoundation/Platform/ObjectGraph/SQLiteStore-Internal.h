@@ -148,6 +148,13 @@ private:
 
   const NSManagedObjectModel* model_ = nullptr;
   const ModelLayout* layout_ = nullptr;
+  // Each entity's INSERT text and stored slots, built on its first insert rather than per row;
+  // emptied whenever layout_ is set (the keys point into it). Used under the connection lock.
+  struct InsertText {
+    QString sql;
+    std::vector<size_t> stored;
+  };
+  std::unordered_map<const EntityLayout*, InsertText> insertTexts_;
   mutable std::mutex connectionMutex_;
   std::unique_ptr<SQLiteConnection> connection_;
   SQLiteOpenOptions openOptions_;

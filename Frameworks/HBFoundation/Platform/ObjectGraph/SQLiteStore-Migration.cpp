@@ -50,6 +50,7 @@ bool SQLiteStore::writeNewFileWithRows(const QString& path, const Ref<NSManagedO
                                        Ref<NSError>* error) {
   model_ = model.get();
   layout_ = &ModelFreezer::layout(model_);
+  insertTexts_.clear();
   SQLiteOpenOptions openOptions;
   if (!openOptionsFromStore(&openOptions, error)) return false;
   // Values that cannot be stored yet are refused, as a save refuses them, never dropped.

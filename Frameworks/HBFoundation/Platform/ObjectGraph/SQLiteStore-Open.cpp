@@ -189,6 +189,7 @@ bool SQLiteStore::loadMetadata(Ref<NSError>* error) {
   if (!coordinator) return fail(error, refusalError(kOpenErrorCode, u"the store has no coordinator"_qs));
   model_ = coordinator->managedObjectModel().get();
   layout_ = &ModelFreezer::layout(model_);
+  insertTexts_.clear();
   const Ref<NSURL> url = URL();
   if (!url || !url->isFileURL() || url->path().isEmpty())
     return fail(error, refusalError(kOpenErrorCode, u"an SQLite store needs a file URL (got %1)"_qs.arg(

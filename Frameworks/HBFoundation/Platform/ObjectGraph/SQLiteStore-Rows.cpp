@@ -96,9 +96,10 @@ RowRef SQLiteStore::readRow(SQLiteStatement& statement, const SQLiteTableMapping
                             const QString& storeIdentifier, Ref<NSError>* error) const {
   const int64_t number = statement.columnInt64(firstColumn + 1);
   const auto found = entitiesByFileNumber_.find(number);
-  const QString path = connection_ ? connection_->path() : QString();
+  // Only a failing row needs the path: not copied per row.
+  const auto path = [this] { return connection_ ? connection_->path() : QString(); };
   if (found == entitiesByFileNumber_.end())
-    return failNil(error, corruptRowError(u"a row of %1 has the unknown entity number %2"_qs.arg(table.layout->name).arg(number), path));
+    return failNil(error, corruptRowError(u"a row of %1 has the unknown entity number %2"_qs.arg(table.layout->name).arg(number), path()));
   auto row = std::make_shared<StoreRow>();
   row->entity = found->second;
   row->key = statement.columnInt64(firstColumn);
@@ -125,7 +126,7 @@ RowRef SQLiteStore::readRow(SQLiteStatement& statement, const SQLiteTableMapping
                             resolver))
         return failNil(error, corruptRowError(u"the value of %1 in row %2 of %3 does not decode"_qs.arg(
                                                   attribute->name()).arg(row->key).arg(table.layout->name),
-                                              path, decodeError));
+                                              path(), decodeError));
     } else {
       const auto* relationship = static_cast<const NSRelationshipDescription*>(properties[slot]);
       const int entityColumn = table.destinationEntityColumn[index];

@@ -98,12 +98,18 @@ bool SQLiteStore::bindColumns(SQLiteStatement& statement, int firstIndex, const 
 bool SQLiteStore::insertRow(const StoreRow& row, Ref<NSError>* error) {
   const EntityLayout* entity = layout_->layoutForEntity(row.entity);
   const SQLiteTableMapping* table = tableForEntity(row.entity);
-  const std::vector<size_t> stored = columnSlots(*entity);
-  QStringList columns = {u"Z_PK"_qs, u"Z_ENT"_qs, u"Z_OPT"_qs};
-  for (size_t slot : stored) columns.append(quoted(entity->slotColumns[slot]->name));
-  const QString sql = u"INSERT INTO "_qs + quoted(table->layout->name) + u" ("_qs + columns.join(u", "_qs) +
-                      u") VALUES (?"_qs + u", ?"_qs.repeated(columns.size() - 1) + u')';
-  SQLiteStatementLease insert = connection_->statement(sql);
+  auto text = insertTexts_.find(entity);
+  if (text == insertTexts_.end()) {
+    InsertText made;
+    made.stored = columnSlots(*entity);
+    QStringList columns = {u"Z_PK"_qs, u"Z_ENT"_qs, u"Z_OPT"_qs};
+    for (size_t slot : made.stored) columns.append(quoted(entity->slotColumns[slot]->name));
+    made.sql = u"INSERT INTO "_qs + quoted(table->layout->name) + u" ("_qs + columns.join(u", "_qs) +
+               u") VALUES (?"_qs + u", ?"_qs.repeated(columns.size() - 1) + u')';
+    text = insertTexts_.emplace(entity, std::move(made)).first;
+  }
+  const std::vector<size_t>& stored = text->second.stored;
+  SQLiteStatementLease insert = connection_->statement(text->second.sql);
   if (!insert) return fail(error, connection_->errorWithCode(kSaveErrorCode));
   insert->bindInt64(1, row.key);
   insert->bindInt64(2, fileEntityNumber(row.entity));
