@@ -122,10 +122,6 @@ std::vector<Id> membersOf(const Id& value) {
   return out;
 }
 
-bool entityMatches(const NSEntityDescription* entity, const Ref<NSEntityDescription>& wanted, bool subentities) {
-  return entity == wanted.get() || (subentities && entity->isKindOfEntity(wanted));
-}
-
 }  // namespace
 
 NSManagedObjectContext::NSManagedObjectContext() = default;
