@@ -204,11 +204,13 @@ void NSManagedObject::fillSlotFromRow(const NSPropertyDescription* property, con
                                      : nullptr;
       for (const Id& id : NS::enumerable(ids)) set->addObject(Id(context_->objectWithID(id.as<NSManagedObjectID>())));
     }
-    auto pending = pendingToMany_.find(int64_t(i));
-    if (pending != pendingToMany_.end()) {
-      for (const Id& x : pending->second.first) set->addObject(x);
-      for (const Id& x : pending->second.second) set->removeObject(x);
-      pendingToMany_.erase(pending);
+    if (pendingToMany_) {
+      auto pending = pendingToMany_->find(int64_t(i));
+      if (pending != pendingToMany_->end()) {
+        for (const Id& x : pending->second.first) set->addObject(x);
+        for (const Id& x : pending->second.second) set->removeObject(x);
+        pendingToMany_->erase(pending);
+      }
     }
     value = Id(set);
   }
@@ -229,7 +231,7 @@ void NSManagedObject::turnIntoFault() {
   objectgraph::RowRef row = std::move(row_);
   slots_.assign(entity_->slotProperties().size(), Id());
   filled_.assign(slots_.size(), false);
-  pendingToMany_.clear();
+  pendingToMany_.reset();
   changeStack_.clear();
   isFault_ = true;
   isUpdated_ = false;
@@ -262,7 +264,7 @@ void NSManagedObject::setPrimitiveValueForProperty(const Id& value, const NSProp
     Ref<NSMutableSet> set = NSMutableSet::set();
     for (const Id& x : NS::enumerable(value)) set->addObject(x);
     slots_[i] = Id(set);
-    pendingToMany_.erase(int64_t(i));
+    if (pendingToMany_) pendingToMany_->erase(int64_t(i));
   } else {
     slots_[i] = value;
   }
@@ -485,7 +487,7 @@ void NSManagedObject::inverseAdd(const NSRelationshipDescription* relationship, 
     if (filled_[i]) {
       slots_[i].as<NSMutableSet>()->addObject(Id(source));  // prefetched into the fault
     } else {
-      auto& pending = pendingToMany_[int64_t(i)];
+      auto& pending = pendingToManyChanges()[int64_t(i)];
       std::erase(pending.second, Id(source));
       pending.first.push_back(Id(source));
     }
@@ -521,7 +523,7 @@ void NSManagedObject::inverseRemove(const NSRelationshipDescription* relationshi
     if (filled_[i]) {
       slots_[i].as<NSMutableSet>()->removeObject(Id(source));  // prefetched into the fault
     } else {
-      auto& pending = pendingToMany_[int64_t(i)];
+      auto& pending = pendingToManyChanges()[int64_t(i)];
       std::erase(pending.first, Id(source));
       pending.second.push_back(Id(source));
     }
@@ -634,7 +636,7 @@ bool NSManagedObject::validateForDelete(Ref<NSError>* error) { return validatePr
 bool NSManagedObject::isUntouchedToMany(const NSRelationshipDescription* relationship) const {
   const size_t slot = size_t(relationship->slotIndex());
   return relationship->isToMany() && !isInserted_ && row_ && !isFault_ && !filled_[slot] &&
-         !pendingToMany_.count(int64_t(slot));
+         !(pendingToMany_ && pendingToMany_->count(int64_t(slot)));
 }
 
 bool NSManagedObject::validateProperties(bool forDelete, Ref<NSError>* error) {

@@ -151,7 +151,13 @@ private:
   std::vector<Id> slots_;
   std::vector<bool> filled_;
   // To-many changes made while the set was a fault: applied when it fills.
-  std::unordered_map<int64_t, std::pair<std::vector<Id>, std::vector<Id>>> pendingToMany_;
+  // Allocated on first use: most objects never need it, and faults should stay small.
+  using PendingToMany = std::unordered_map<int64_t, std::pair<std::vector<Id>, std::vector<Id>>>;
+  std::unique_ptr<PendingToMany> pendingToMany_;
+  PendingToMany& pendingToManyChanges() {
+    if (!pendingToMany_) pendingToMany_ = std::make_unique<PendingToMany>();
+    return *pendingToMany_;
+  }
   // Old relationship values between will- and did-change (nesting allowed).
   std::vector<std::pair<const NSRelationshipDescription*, Id>> changeStack_;
   int inverseEcho_ = 0;  // set while an inverse is being updated: no echo back

@@ -840,7 +840,7 @@ void NSManagedObjectContext::rollback() {
     std::vector<Id> dropped = std::move(o->slots_);
     o->slots_.assign(o->entity_->slotProperties().size(), Id());
     o->filled_.assign(o->slots_.size(), false);
-    o->pendingToMany_.clear();
+    o->pendingToMany_.reset();
   }
   if (undoManager_) undoManager_->removeAllActions();
   updateHasChanges();
