@@ -87,12 +87,6 @@ Ref<NSError> validationError(int64_t code, NSManagedObject* object, const QStrin
   return NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, code, info->copy().as<NSDictionary>());
 }
 
-std::vector<Id> members(const Id& set) {
-  std::vector<Id> out;
-  for (const Id& x : NS::enumerable(set)) out.push_back(x);
-  return out;
-}
-
 }  // namespace
 
 NSManagedObject::NSManagedObject() = default;
@@ -443,10 +437,10 @@ void NSManagedObject::relationshipDidChange(const NSRelationshipDescription* rel
   if (relationship->isToMany()) {
     const Ref<NSSet> before = old.as<NSSet>();
     const Ref<NSSet> after = current.as<NSSet>();
-    for (const Id& x : members(before)) {
+    for (const Id& x : membersOf(before)) {
       if (!after || !after->containsObject(x)) removed.push_back(x);
     }
-    for (const Id& x : members(after)) {
+    for (const Id& x : membersOf(after)) {
       if (!before || !before->containsObject(x)) added.push_back(x);
     }
   } else if (old != current) {
@@ -586,7 +580,7 @@ Ref<NSDictionary> NSManagedObject::changedValues() {
       Ref<NSPersistentStore> store = objectID_->persistentStore();
       const Ref<NSSet> committed = store ? store->relationshipIDs(*row_, r, nullptr) : NSSet::set();
       differs = NS::count(value) != committed->count();
-      for (const Id& x : members(value)) {
+      for (const Id& x : membersOf(value)) {
         if (differs) break;
         differs = !committed->containsObject(Id(x.as<NSManagedObject>()->objectID_));
       }
@@ -633,6 +627,12 @@ bool NSManagedObject::validateForUpdate(Ref<NSError>* error) { return validatePr
 
 bool NSManagedObject::validateForDelete(Ref<NSError>* error) { return validateProperties(true, error); }
 
+std::vector<Id> NSManagedObject::membersOf(const Id& value) {
+  std::vector<Id> out;
+  for (const Id& x : NS::enumerable(value)) out.push_back(x);
+  return out;
+}
+
 bool NSManagedObject::isUntouchedToMany(const NSRelationshipDescription* relationship) const {
   const size_t slot = size_t(relationship->slotIndex());
   return relationship->isToMany() && !isInserted_ && row_ && !isFault_ && !filled_[slot] &&
@@ -654,7 +654,7 @@ bool NSManagedObject::validateProperties(bool forDelete, Ref<NSError>* error) {
     if (forDelete) {
       if (r && r->deleteRule() == NSDenyDeleteRule) {
         bool denies = false;
-        for (const Id& x : r->isToMany() ? members(value) : std::vector<Id>{value}) {
+        for (const Id& x : r->isToMany() ? membersOf(value) : std::vector<Id>{value}) {
           const Ref<NSManagedObject> d = x.as<NSManagedObject>();
           if (d && !d->isDeleted()) denies = true;
         }

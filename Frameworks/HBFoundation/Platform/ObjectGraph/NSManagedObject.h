@@ -140,6 +140,8 @@ private:
   // A saved object's to-many that was neither read nor changed since its row was read: it is
   // still as committed, so saving and validating need not read it (a store query each).
   bool isUntouchedToMany(const NSRelationshipDescription* relationship) const;
+  // The members of a to-many value (a set, or nil) as a list, safe to walk while the set changes.
+  static std::vector<Id> membersOf(const Id& value);
   std::vector<Id> snapshotValues();
   void restoreValues(const std::vector<Id>& values);
 

@@ -116,12 +116,6 @@ NSClass* classForEntity(const NSEntityDescription* entity) {
   return cls;
 }
 
-std::vector<Id> membersOf(const Id& value) {
-  std::vector<Id> out;
-  for (const Id& x : NS::enumerable(value)) out.push_back(x);
-  return out;
-}
-
 }  // namespace
 
 NSManagedObjectContext::NSManagedObjectContext() = default;
@@ -431,7 +425,7 @@ void NSManagedObjectContext::processPendingChangesOnQueue() {
         if (!r) continue;
         const Id value = o->primitiveValueForProperty(r);
         if (r->deleteRule() == NSCascadeDeleteRule) {
-          for (const Id& x : r->isToMany() ? membersOf(value) : std::vector<Id>{value}) {
+          for (const Id& x : r->isToMany() ? NSManagedObject::membersOf(value) : std::vector<Id>{value}) {
             if (Ref<NSManagedObject> d = x.as<NSManagedObject>(); d && !d->isDeleted_) deleteObject(d);
           }
         } else if (r->deleteRule() == NSNullifyDeleteRule && r->inverseRelationship()) {
@@ -644,7 +638,7 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
           auto* r = dynamic_cast<NSRelationshipDescription*>(p);
           if (!r || r->isTransient() || o->isUntouchedToMany(r)) continue;
           const Id value = o->primitiveValueForProperty(r);
-          for (const Id& x : r->isToMany() ? membersOf(value) : std::vector<Id>{value}) {
+          for (const Id& x : r->isToMany() ? NSManagedObject::membersOf(value) : std::vector<Id>{value}) {
             Ref<NSManagedObject> d = x.as<NSManagedObject>();
             if (!d || d->isDeleted_) continue;
             if (storeForObject(d.get()) != stores[o.get()]) {
@@ -705,7 +699,7 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
             if (Ref<NSManagedObject> d = value.as<NSManagedObject>()) stored = Id(idOf(d.get()));
           } else {
             std::vector<Id> ids;
-            for (const Id& x : membersOf(value)) ids.emplace_back(idOf(x.as<NSManagedObject>().get()));
+            for (const Id& x : NSManagedObject::membersOf(value)) ids.emplace_back(idOf(x.as<NSManagedObject>().get()));
             stored = Id(NSSet::setWithVector(ids));
           }
         }
