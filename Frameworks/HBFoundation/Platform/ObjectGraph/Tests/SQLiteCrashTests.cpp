@@ -210,17 +210,7 @@ int runHelper(const QString& path, const KillRow& row) {
   std::vector<std::string> arguments = {HB_SQLITE_CRASH_HELPER, path.toStdString(), row.operation, row.file,
                                         std::to_string(row.n), row.timing, std::to_string(kHelperRows),
                                         row.journalMode};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return status;
+  return objectgraph::runChildProgram(std::move(arguments));
 }
 
 class SQLiteKillPoint : public ::testing::TestWithParam<KillRow> {};

@@ -1,6 +1,7 @@
 // SQLiteStore saves killed at each step of their commit (a child process running a real store
 // save through the crash helper): the store reopens with the whole old or the whole new state.
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteStoreFixture.h"
+#include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteTestVFS.h"
 
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteCrashModel.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
@@ -35,17 +36,7 @@ void PrintTo(const StoreKill& c, std::ostream* os) { *os << c.name; }
 int runStoreHelper(const QString& path, const StoreKill& c) {
   std::vector<std::string> arguments = {HB_SQLITE_CRASH_HELPER, "--store", path.toStdString(), c.operation, c.file,
                                         std::to_string(c.n), c.timing, std::to_string(kNewItems)};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return status;
+  return objectgraph::runChildProgram(std::move(arguments));
 }
 
 class SQLiteStoreKill : public SQLiteStoreTest, public ::testing::WithParamInterface<StoreKill> {};

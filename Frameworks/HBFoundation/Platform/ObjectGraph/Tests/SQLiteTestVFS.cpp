@@ -2,6 +2,8 @@
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteTestVFS.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -256,6 +258,20 @@ bool SQLiteTestVFS::fired() {
 int SQLiteTestVFS::count(VFSOperation operation, VFSFile file) {
   std::lock_guard lock(stateMutex);
   return matchingCount(operation, file);
+}
+
+int runChildProgram(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return status;
 }
 
 }  // namespace objectgraph

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace objectgraph {
 
 enum class VFSOperation { Write, Sync, Delete };
@@ -46,5 +49,10 @@ struct SQLiteTestVFSScope {
   SQLiteTestVFSScope& operator=(const SQLiteTestVFSScope&) = delete;
   ~SQLiteTestVFSScope() { SQLiteTestVFS::disarm(); }
 };
+
+// Runs a program (arguments[0] is its path) in a child made by fork then exec, so no copy of
+// this process's threads runs, and waits for it: its wait status, -1 when it could not run.
+// The crash tests start the crash helper with it and read how it died.
+int runChildProgram(std::vector<std::string> arguments);
 
 }  // namespace objectgraph
