@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include "HBFoundation/CoreData/HBEntityDescription.h"
+#include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/Extensions/NSObject-HBExtensions.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -48,6 +49,6 @@ Ref<HBEntityDescription> HBPersistentPropertyDefinition::entity() const {
 
 bool HBPersistentPropertyDefinition::triggersChangeForLastValuesInObject(const Ref<NSManagedObject>& object) {
   if (triggersChangeForLastValues_ >= 0) return triggersChangeForLastValues_ == 1;
-  if (!object || !object->respondsToSelector(HB_SEL("isKeepingLastValues"))) return false;
-  return object->perform<bool>(HB_SEL("isKeepingLastValues"));
+  const Ref<HBManagedObject> managedObject = object.as<HBManagedObject>();
+  return managedObject && managedObject->isKeepingLastValues();
 }

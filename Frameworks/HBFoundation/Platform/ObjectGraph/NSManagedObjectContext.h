@@ -135,6 +135,10 @@ public:
   // The registered object of an ID, without making one (nil when none).
   Ref<NSManagedObject> registeredObjectForID(const Ref<NSManagedObjectID>& objectID) const;
 
+  // MARK: NSManagedObjectContext(HBExtensions)
+  // Defined by the managed object layer (CoreData/NSManagedObjectContext-HBExtensions.cpp).
+  virtual bool isMigrating() const;
+
 protected:
   NSManagedObjectContext();
   ~NSManagedObjectContext() override;

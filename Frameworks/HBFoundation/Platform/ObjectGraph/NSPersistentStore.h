@@ -16,6 +16,8 @@
 class NSDictionary;
 class NSEntityDescription;
 class NSError;
+class NSFileHandle;
+class NSNumber;
 class NSFetchRequest;
 class NSManagedObjectID;
 class NSManagedObjectModel;
@@ -170,6 +172,43 @@ public:
   virtual bool saveChanges(const objectgraph::SaveChanges& changes, std::vector<objectgraph::StoreConflict>* conflicts,
                            Ref<NSError>* error);
   virtual bool importRows(const std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
+
+  // MARK: NSPersistentStore(HBExtensions)
+  // Defined in HBFoundation/CoreData/NSPersistentStore-HBExtensions.cpp. Kept file information
+  // and the file observer are associated objects ("hollbeck.NSPersistentStore.hb_…").
+
+  // The document the store belongs to, by its coordinator class's documentURLForPersistentStore
+  // (the store's URL for other coordinators and for a store without one).
+  Ref<NSURL> documentURL() const;
+  // "HBStoreCustomUUID" of the metadata when not empty, else the platform identifier.
+  QString customIdentifier() const;
+  // Through the coordinator, only when it differs; written with the next save or commitMetadata.
+  void setCustomIdentifier(const QString& identifier);
+  // Writes the store's metadata into its file now; true at once for an in-memory store.
+  bool commitMetadata(Ref<NSError>* error);
+  // The inode of the store's file when last seen (NSURL(HBExtensions).fileSystemNode).
+  Ref<NSNumber> hb_fileSystemNode();
+  void setHb_fileSystemNode(const Ref<NSNumber>& node);
+  // This system has no file reference URLs: the reference is a path-only descriptor of the
+  // file (an NSFileHandle opened O_PATH), which follows the file when it is moved; its current
+  // place is read back through /proc/self/fd. nil when none is kept.
+  Ref<NSFileHandle> hb_fileReference();
+  void setHb_fileReference(const Ref<NSFileHandle>& reference);
+  // The path the kept reference names now, symbolic links resolved; nil when there is none or
+  // the file is gone.
+  Ref<NSURL> hb_resolvedFileReferenceURL();
+  void hb_URLDidChange();
+  // Whether the URL still names the file last seen; refreshes the kept information when another
+  // file stands at the URL now.
+  bool hb_isURLStillValid();
+  void hb_updateFileReferenceInfoForURL(const Ref<NSURL>& url);
+  bool hb_tracksFileMovement();
+  // Not for in-memory stores. The observer's block enters the store's coordinator (an
+  // HBPersistentStoreCoordinator) and checks the store's movement there.
+  void setHb_tracksFileMovement(bool tracks);
+  Id hb_fileObserver();  // an HBDispatchPathObserver or nil
+  void setHb_fileObserver(const Id& observer);  // disposes the one it replaces
+  void hb_updateFileObserver();
 
 protected:
   // Copies of another store's rows whose object IDs (to-ones and to-many sets) name this

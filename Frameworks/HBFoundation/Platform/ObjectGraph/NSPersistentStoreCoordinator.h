@@ -107,6 +107,19 @@ public:
   // when unknown.
   static NSClass* storeClassForStoreType(const QString& storeType);
 
+  // MARK: NSPersistentStoreCoordinator(HBExtensions)
+  // Defined in HBFoundation/CoreData/NSPersistentStoreCoordinator-HBExtensions.cpp.
+
+  // The first store, in order, whose platform or custom identifier is the string (both asked of
+  // each store before the next). With the flag, an HBPersistentStoreCoordinator's associated
+  // coordinators are searched afterwards. (persistentStoreWithIdentifier above keeps the
+  // platform's meaning: the platform identifier only.)
+  Ref<NSPersistentStore> persistentStoreWithIdentifierIncludeAssociatedCoordinators(
+      const QString& identifier, bool includeAssociatedCoordinators);
+  // performBlockAndWait with an error that the block sets through the pointer it gets (nullptr
+  // when the caller wants none), handed back after the block.
+  void performAndWaitPreservingErrorBlock(Ref<NSError>* error, HB::FunctionRef<void(Ref<NSError>*)> block);
+
   // Whether the calling thread runs as the gate.
   bool isRunningOnGate() const { return gateThread_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
 

@@ -1,0 +1,140 @@
+// HBManagedObjectContext: the system's managed object context: change groups and pending
+// actions, batched change notification and last values, calculation steps, unique IDs, its own
+// queue, localisation, saving and asynchronous tasks.
+#pragma once
+
+#include "HBFoundation/GCD/HBDispatchQueueing.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
+#include "HBFoundation/Platform/Runtime/HBDefines.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class HBDerivedPropertyDependency;
+class HBDerivedPropertyDefinition;
+class HBDynamicDependency;
+class HBEntityDescription;
+class HBManagedObject;
+class HBPropertyCalculationStep;
+class HBPropertyDefinition;
+class NSError;
+class NSPersistentStore;
+class NSSet;
+struct AccessPreparerCall;
+
+// The pending-action moments; the same values serve as restrictions of delayed blocks and
+// deferred observers.
+enum HBPerformMoment : int32_t {
+  HBPerformMomentRootGroupClosing = 0,
+  HBPerformMomentIntermediate = 1,
+  HBPerformMomentMinimal = 2,
+  HBPerformMomentRootGroupClosed = 3,
+};
+
+HB_STRING_CONSTANT(HBManagedObjectContextDidOpenRootChangeGroupNotification,
+                   "HBManagedObjectContextDidOpenRootChangeGroup");
+HB_STRING_CONSTANT(HBManagedObjectContextDidCloseRootChangeGroupNotification,
+                   "HBManagedObjectContextDidCloseRootChangeGroup");
+HB_STRING_CONSTANT(HBManagedObjectContextNeedsPerformPendingActionsNotification,
+                   "HBManagedObjectContextNeedsPerformPendingActions");
+HB_STRING_CONSTANT(HBManagedObjectPerformMomentRestrictionKey, "HBManagedObjectPerformMomentRestriction");
+HB_STRING_CONSTANT(HBChangeGroupNameSegmentMultipleEntities, "<multiple entities>");
+
+// Every operation runs as the context's queue (a main-queue context: the main thread; a
+// private one: its serial queue). Sections below belong to topics; each topic's bodies live in
+// HBManagedObjectContext-<Topic>.cpp.
+class HBManagedObjectContext : public NSManagedObjectContext, virtual public HBDispatchQueueing {
+  HB_OBJECT(HBManagedObjectContext, NSManagedObjectContext)
+public:
+  // MARK: Change groups and pending actions (HBManagedObjectContext-ChangeGroups.cpp)
+  virtual void openChangeGroup();
+  virtual void closeChangeGroup();
+  bool isInChangeGroup() const;
+  // Opens an implicit group, closed on the next turn of the queue, when none is open.
+  void ensureOpenChangeGroup();
+  void performPendingActionsAtMoment(HBPerformMoment moment);
+  virtual void delayedPerformWithMomentRestrictionBlock(int32_t restriction, std::function<void()> block);
+  void didAddDelayedActionWithRestriction(int32_t restriction);
+  // The dependency's objects get updateAndFlushIfChangedDerivedProperty at the next moment
+  // that flushes.
+  void requestDelayedFlushingForDependency(HBDerivedPropertyDependency* dependency);
+
+  // MARK: Batched change notification and last values (HBManagedObjectContext-LastValues.cpp)
+  void registerKVNotificationForObjectProperty(HBManagedObject* object, HBPropertyDefinition* property);
+  void clearKVNotificationsForObject(HBManagedObject* object);
+  bool isLastValuesRegistrationEnabled() const;
+  void registerChangeForLastValues();
+  bool changeForLastValuesHasBeenRegisteredInCurrentChangeGroup() const;
+  void rememberLastValueForObjectAndPropertyOverwriteExisting(const Id& value, HBManagedObject* object,
+                                                              HBPropertyDefinition* property, bool overwrite);
+  bool hasRememberedLastValueForObjectAndProperty(Id* value, HBManagedObject* object,
+                                                  HBPropertyDefinition* property) const;
+  bool useLastValues() const { return _useLastValues; }
+  void setUseLastValues(bool useLastValues) { _useLastValues = useLastValues; }
+  void rememberObjectAsInsertedInCycle(HBManagedObject* object);
+  bool wasObjectInsertedInCycle(HBManagedObject* object) const;
+  void addToObjectsDeletedInCycle(HBManagedObject* object);
+  void removeFromObjectsDeletedInCycle(HBManagedObject* object);
+  bool shouldObjectDelayFreeDerivedValues(HBManagedObject* object) const;
+  void registerCurrentWasValueModifiedDependency();
+
+  // MARK: Calculation steps and observer access (HBManagedObjectContext-Observers.cpp)
+  HBPropertyCalculationStep* currentCalculationStep() const { return _currentCalculationStep; }
+  void setCurrentCalculationStep(HBPropertyCalculationStep* step) { _currentCalculationStep = step; }
+  AccessPreparerCall* currentAccessPreparerCall() const { return _currentAccessPreparerCall; }
+  void setCurrentAccessPreparerCall(AccessPreparerCall* call) { _currentAccessPreparerCall = call; }
+  void suspendPropertyAccessRegistration();
+  void resumePropertyAccessRegistration();
+  void performWithoutPropertyAccessRegistration(const std::function<void()>& block);
+  void performWithAccessPreparerRegistration(const std::function<void()>& block);
+
+  // MARK: Set-up, queues, localisation and life cycle (HBManagedObjectContext.cpp)
+  bool isDisposing() const { return isDisposing_; }
+  bool isMigrating() const override { return false; }
+
+  // MARK: Saving, validation and asynchronous tasks (HBManagedObjectContext-Saving.cpp)
+  bool isValidatingForSave() const { return isValidatingForSave_; }
+  bool arePersistentSideEffectsAllowed() const;
+
+  // MARK: Unique IDs (HBManagedObjectContext-UniqueIDs.cpp)
+  QString newUniqueID();
+  bool isMaintainingLookupTableByUniqueID() const;
+  // Enters the object under its uniqueID; false when it has none. Only while the table exists.
+  bool addObjectToTableByUniqueID(HBManagedObject* object);
+  void removeObjectFromTableByUniqueID(HBManagedObject* object);
+  // false with the error on failure; otherwise the object found (or nil) in *object.
+  bool existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(Ref<HBManagedObject>* object,
+                                                                       const QString& uniqueID,
+                                                                       const Ref<NSPersistentStore>& store,
+                                                                       const Id& entities, bool fetchIfNeeded,
+                                                                       Ref<NSError>* error);
+
+  // MARK: HBDispatchQueueing (HBManagedObjectContext.cpp)
+  QString dispatchQueueLabel() override;
+  void asynchronouslyDispatchBlock(dispatch::Block block) override;
+  void asynchronouslyDispatchAfterDelayUseWallTimeBlock(double delay, bool useWallTime, dispatch::Block block) override;
+  void asynchronouslyDispatchAfterDateBlock(const Ref<NSDate>& date, dispatch::Block block) override;
+  void synchronouslyDispatchBlock(dispatch::Block block) override;
+  void dynamicallyDispatchBlock(dispatch::Block block) override;
+  void withDispatchKindDispatchBlock(HBDispatchKind kind, dispatch::Block block) override;
+  void asCurrentQueuePerformBlock(dispatch::Block block) override;
+  bool isCurrentDispatchQueue() override;
+  ProtoRef<HBDispatchQueueing> dispatchQueueForNativeAPIs() override;
+
+protected:
+  HBManagedObjectContext() = default;
+
+  // MARK: Fields of the topics (each topic adds its own below its name)
+  // Calculation steps and observer access
+  HBPropertyCalculationStep* _currentCalculationStep = nullptr;
+  AccessPreparerCall* _currentAccessPreparerCall = nullptr;
+  // Batched change notification and last values
+  bool _useLastValues = false;
+  // Set-up and life cycle
+  bool isDisposing_ = false;
+  // Saving
+  bool isValidatingForSave_ = false;
+};

@@ -1,0 +1,128 @@
+// HBURLBookmark: making, resolving, comparing and XML coding of bookmarks.
+#include "HBFoundation/Files/HBURLBookmark.h"
+
+#include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/XML/HBXMLClassMap.h"
+#include "HBFoundation/XML/HBXMLCoder.h"
+
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSFileManager.h"
+#include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/Foundation/NSUUID.h"
+#include "HBFoundation/Platform/Foundation/NSXMLElement.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+
+#include <QHash>
+
+HB_IMPLEMENT_CLASS(HBURLBookmark, NSObject) { b.adopts(HBXMLCoding::protocolObject()); }
+
+HB_ON_LOAD {
+  HB::registerXMLCoding<HBURLBookmark>();
+  HBXMLClassMap::sharedMap()->setObjectClassForElementName(HBURLBookmark::classObject(), QStringLiteral("URLBookmark"));
+}
+
+namespace {
+
+constexpr int64_t kHostIDFormat = 2;  // URL-safe Base64 of the 16 bytes, 22 characters
+
+Ref<NSUUID> hostOrThisComputer(const Ref<NSUUID>& hostID) { return hostID ? hostID : NSUUID::hostIdentifier(); }
+
+}  // namespace
+
+Ref<HBURLBookmark> HBURLBookmark::bookmarkWithHostIDInBookmarks(const Ref<NSUUID>& hostID,
+                                                                const Ref<NSArray>& bookmarks) {
+  for (const Id& entry : NS::enumerable(bookmarks)) {
+    const Ref<HBURLBookmark> bookmark = entry.as<HBURLBookmark>();
+    if (bookmark && bookmark->matchesHostID(hostID)) return bookmark;
+  }
+  return nullptr;
+}
+
+Ref<NSURL> HBURLBookmark::resolvedURLForHostIDInBookmarks(const Ref<NSUUID>& hostID, const Ref<NSArray>& bookmarks) {
+  const Ref<HBURLBookmark> bookmark = bookmarkWithHostIDInBookmarks(hostID, bookmarks);
+  return bookmark ? bookmark->resolvedURLReturningError(nullptr) : nullptr;
+}
+
+Ref<HBURLBookmark> HBURLBookmark::bookmarkForURLHostIDRequireBookmarkDataError(const Ref<NSURL>& url,
+                                                                              const Ref<NSUUID>& hostID,
+                                                                              bool requireBookmarkData,
+                                                                              Ref<NSError>* error) {
+  if (!url) return nullptr;
+  const QString path = url->path();
+  if (requireBookmarkData && NSFileManager::defaultManager()->fileExistsAtPath(path)) {
+    if (error) *error = NSError::unsupportedErrorWithFormat(u"No bookmark data can be made for %@"_qs, url);
+    return nullptr;
+  }
+  return alloc()->initWithHostIDPathBookmarkData(hostOrThisComputer(hostID), path, QByteArray());
+}
+
+Ref<HBURLBookmark> HBURLBookmark::initWithHostIDPathBookmarkData(const Ref<NSUUID>& hostID, const QString& path,
+                                                                 const QByteArray& bookmarkData) {
+  if (!super::init()) return nullptr;
+  hostID_ = hostID;
+  path_ = path;
+  bookmarkData_ = bookmarkData;
+  return this;
+}
+
+Ref<HBURLBookmark> HBURLBookmark::initWithXMLElementCoderError(const Ref<NSXMLElement>& element,
+                                                               const Ref<HBXMLCoder>&, Ref<NSError>* error) {
+  const Ref<NSXMLNode> hostAttribute = element ? element->attributeForName(u"hostID"_qs) : nullptr;
+  const Ref<NSXMLNode> pathAttribute = element ? element->attributeForName(u"path"_qs) : nullptr;
+  const Ref<NSUUID> hostID =
+      hostAttribute ? NSUUID::alloc()->initWithUUIDStringFormat(hostAttribute->stringValue(), kHostIDFormat) : nullptr;
+  if (!hostID || !pathAttribute) {
+    if (error) {
+      *error = NSError::errorWithDomainCodeFormat(HBErrorDomain, HBErrorCodeInvalidXMLElement,
+                                                  u"Invalid URL bookmark XML element: %@"_qs, element);
+    }
+    return nullptr;
+  }
+  QByteArray data;
+  const QString text = element->stringValue().trimmed();
+  if (!text.isEmpty()) {
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return nullptr;  // undecodable text fails the reading without an error
+    data = *decoded;
+  }
+  return initWithHostIDPathBookmarkData(hostID, pathAttribute->stringValue(), data);
+}
+
+bool HBURLBookmark::matchesHostID(const Ref<NSUUID>& hostID) const {
+  return NS::isEqual(hostID_, hostOrThisComputer(hostID));
+}
+
+Ref<NSURL> HBURLBookmark::resolvedURLReturningError(Ref<NSError>*) const {
+  // Bookmark data of another system cannot be resolved here; the path is the reference.
+  if (path_.isEmpty()) return nullptr;
+  return NSURL::fileURLWithPath(path_);
+}
+
+Ref<NSXMLElement> HBURLBookmark::XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>&) {
+  const Ref<NSXMLElement> element = NSXMLNode::elementWithName(name.isNull() ? u"URLBookmark"_qs : name);
+  element->addAttribute(NSXMLNode::attributeWithNameStringValue(
+      u"hostID"_qs, hostID_ ? hostID_->UUIDStringWithFormat(kHostIDFormat) : QString()));
+  element->addAttribute(NSXMLNode::attributeWithNameStringValue(u"path"_qs, path_));
+  if (!bookmarkData_.isEmpty()) element->setStringValue(QString::fromLatin1(bookmarkData_.toBase64()));
+  return element;
+}
+
+bool HBURLBookmark::isEqual(const NSObject* other) const {
+  const auto* bookmark = dynamic_cast<const HBURLBookmark*>(other);
+  if (!bookmark) return false;
+  if (path_.isNull() || bookmark->path_.isNull()) return false;  // an absent path equals nothing
+  return NS::isEqual(hostID_, bookmark->hostID_) && path_ == bookmark->path_ &&
+         bookmarkData_.isNull() == bookmark->bookmarkData_.isNull() && bookmarkData_ == bookmark->bookmarkData_;
+}
+
+uint64_t HBURLBookmark::hash() const {
+  const uint64_t host = hostID_ ? hostID_->hash() : 0;
+  return host * 1369 + qHash(path_, 0) * 37 + qHash(bookmarkData_, 0);
+}
+
+QString HBURLBookmark::description() const {
+  return NS::stringWithFormat(u"%@: hostID: %@ path: %@ bookmarkData: %@"_qs, super::description(), hostID_, path_,
+                              bookmarkData_.isNull() ? QString() : QString::fromLatin1(bookmarkData_.toBase64()));
+}
