@@ -3,6 +3,7 @@
 #include "HBFoundation/CoreData/HBEntityDescription.h"
 
 #include "HBFoundation/CoreData/HBDerivedPropertyDefinition.h"
+#include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/CoreData/HBPersistentAttributeDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
@@ -20,8 +21,8 @@ namespace {
 
 // The root class of the test tree: persistent b, a, c; derived total (with a setter); a
 // standard property marked for derived properties.
-class DefsTestItem : public NSManagedObject {
-  HB_OBJECT(DefsTestItem, NSManagedObject)
+class DefsTestItem : public HBManagedObject {
+  HB_OBJECT(DefsTestItem, HBManagedObject)
 public:
   Id calculateDerivedTotal() { return Id(); }
   void setTotal(const Id&) {}
@@ -40,7 +41,7 @@ protected:
 
 }  // namespace
 
-HB_IMPLEMENT_CLASS(DefsTestItem, NSManagedObject) {
+HB_IMPLEMENT_CLASS(DefsTestItem, HBManagedObject) {
   HB_METHOD(b, "calculateDerivedTotal", DefsTestItem, calculateDerivedTotal);
   HB_METHOD(b, "setTotal:", DefsTestItem, setTotal);
   HB_MARKER(b, "noteSupportsDerivedProperties");
