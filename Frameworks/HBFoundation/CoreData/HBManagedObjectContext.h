@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class HBDerivedPropertyDependency;
 class HBDerivedPropertyDefinition;
@@ -20,7 +21,9 @@ class HBEntityDescription;
 class HBManagedObject;
 class HBPropertyCalculationStep;
 class HBPropertyDefinition;
+class HBSerialDispatchQueue;
 class NSError;
+class NSMutableSet;
 class NSPersistentStore;
 class NSSet;
 struct AccessPreparerCall;
@@ -114,6 +117,26 @@ public:
                                                                        const Ref<NSPersistentStore>& store,
                                                                        const Id& entities, bool fetchIfNeeded,
                                                                        Ref<NSError>* error);
+  // Random IDs (22 characters: UUID text form 2) or, when asked, sequential ones.
+  bool createsSequentialUniqueIDs() const { return createsSequentialUniqueIDs_; }
+  virtual void setCreatesSequentialUniqueIDs(bool creates);  // hook
+  QString sequentialIDPrefix() const { return sequentialIDPrefix_; }
+  void setSequentialIDPrefix(const QString& prefix) { sequentialIDPrefix_ = prefix; }
+  // The prefix and the next number of the prefix, shared by every context of the process.
+  QString newSequentialUniqueID();
+  // The serial queue "HBManagedObjectContext.sequentialIDDispatchQueue" that alone touches the
+  // process-wide numbers.
+  static Ref<HBSerialDispatchQueue> sequentialIDDispatchQueue();
+  // Every prefix starts again at 1 (asynchronously on that queue).
+  static void resetSequentialUniqueIDs();
+  // true makes an empty table when there is none; false frees it.
+  void setIsMaintainingLookupTableByUniqueID(bool maintains);
+  // The table's entry of exactly this object under the ID; nullptr when none.
+  HBManagedObject* lookupObjectInTableByUniqueID(HBManagedObject* object, const QString& uniqueID) const;
+  Ref<NSMutableSet> objectsInTableByUniqueID(const QString& uniqueID) const;
+  // HBErrorDomain 10 "Found multiple objects for uniqueID %@ (%@ and %@)".
+  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, const Id& object1,
+                                                           const Id& object2);
 
   // MARK: HBDispatchQueueing (HBManagedObjectContext.cpp)
   QString dispatchQueueLabel() override;
@@ -140,4 +163,10 @@ protected:
   bool isDisposing_ = false;
   // Saving
   bool isValidatingForSave_ = false;
+  // Unique IDs: the lookup table (present exactly while maintained) holds objects without
+  // ownership; they leave it when they turn into faults or go away.
+  struct UniqueIDTable;
+  std::shared_ptr<UniqueIDTable> objectsByUniqueID_;
+  bool createsSequentialUniqueIDs_ = false;
+  QString sequentialIDPrefix_ = QStringLiteral("ID");
 };
