@@ -1,12 +1,9 @@
-// HBManagedObjectContext: stub bodies of operations other branches own, declared for the
-// managed object; removed when their owners land.
+// HBManagedObjectContext: stubs of operations owned by other branches, removed at merge.
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
-#include "HBFoundation/Errors/HBErrorComponents.h"
-#include "HBFoundation/Platform/Foundation/NSError.h"
+// stub: the context's delayed flushing waits for HBDerivedPropertyDependency (derived)
+void HBManagedObjectContext::requestDelayedFlushingForDependency(HBDerivedPropertyDependency*) {}
+void HBManagedObjectContext::performDelayedFlushing() {}
 
-// stub: owned by coord
-Ref<NSError> HBManagedObjectContext::newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID,
-                                                                                HBManagedObject*, HBManagedObject*) {
-  return NSError::errorWithDomainCodeFormat(HBErrorDomain, 0, QStringLiteral("Duplicate unique ID %@"), uniqueID);
-}
+// stub: waits for HBPropertyDefinition.isDerived and derivedPropertyIndex (defs)
+Id HBManagedObjectContext::kvPreviousValueForObjectProperty(HBManagedObject*, HBPropertyDefinition*) { return nullptr; }
