@@ -12,6 +12,7 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSKeyValueCoding.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSUndoManager.h"
@@ -28,6 +29,7 @@ HB_IMPLEMENT_CLASS(HBManagedObject, NSManagedObject) {
   b.adopts(HBManagedObjectProtocol::protocolObject());
   // Hand-written accessors: registered so that resolution leaves them alone.
   HB_METHOD(b, "setUniqueID:", HBManagedObject, setUniqueID);
+  HB_VALIDATOR(b, "validateUniqueID:error:", HBManagedObject, validateUniqueIDError);
   HB_METHOD(b, "canBeInDerivedRelationship", HBManagedObject, canBeInDerivedRelationship);
   HB_CLASS_METHOD(b, "canBeInDerivedRelationshipSupportsDerivedProperties", HBManagedObject,
                   canBeInDerivedRelationshipSupportsDerivedProperties);

@@ -108,9 +108,6 @@ public:
   // Enters the object under its uniqueID; false when it has none. Only while the table exists.
   bool addObjectToTableByUniqueID(HBManagedObject* object);
   void removeObjectFromTableByUniqueID(HBManagedObject* object);
-  // The validation error of a unique ID that two objects carry.
-  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, HBManagedObject* object1,
-                                                           HBManagedObject* object2);
   // false with the error on failure; otherwise the object found (or nil) in *object.
   bool existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(Ref<HBManagedObject>* object,
                                                                        const QString& uniqueID,
