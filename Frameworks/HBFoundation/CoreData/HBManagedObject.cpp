@@ -148,6 +148,12 @@ void HBManagedObject::clearPManagedObjectContext() {
 
 // MARK: Life cycle
 
+void HBManagedObject::awakeAsFault() {
+  super::awakeAsFault();
+  _entity = entity().as<HBEntityDescription>();
+  bindToPlatformContext();
+}
+
 void HBManagedObject::awakeFromInsert() {
   bindToPlatformContext();
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
@@ -180,6 +186,7 @@ void HBManagedObject::markAsBeingInserted() {
 
 void HBManagedObject::awakeFromFetch() {
   super::awakeFromFetch();
+  if (!_entity) _entity = entity().as<HBEntityDescription>();
   bindToPlatformContext();
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
   if (context && context->isMaintainingLookupTableByUniqueID() && dynamic_cast<HBUniquing*>(this)) {
@@ -245,7 +252,8 @@ void HBManagedObject::dealloc() {
   if (const Ref<HBManagedObjectContext> context = hbManagedObjectContext()) {
     context->asCurrentQueuePerformBlock([this] { clearPManagedObjectContext(); });
   }
-  _entity = nullptr;  // from here on isBeingDealloced answers true
+  _isBeingDealloced = true;
+  _entity = nullptr;
   super::dealloc();
 }
 
