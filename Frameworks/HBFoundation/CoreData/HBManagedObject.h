@@ -59,7 +59,7 @@ public:
   bool isDisposed() override;
   bool hb_isDisposed() override { return isDisposed(); }
   bool isNotDisposedReturningError(Ref<NSError>* error);  // error 11 of HBErrorDomain
-  bool isBeingDealloced() const { return !_entity; }
+  bool isBeingDealloced() const { return _isBeingDealloced; }
   bool isBeingRefreshed() const { return _isBeingRefreshed; }
   bool arePersistentSideEffectsAllowed();  // false without a context
   bool wasInsertedInCycle();
@@ -78,6 +78,7 @@ public:
   void refreshFromStore();
 
   // Life-cycle hooks of the platform; overrides call these.
+  void awakeAsFault() override;  // binds an object made from a store, as initialisation does
   void awakeFromInsert() override;
   void awakeFromFetch() override;
   void awakeFromSnapshotEvents(NSSnapshotEventType events) override;
@@ -208,6 +209,9 @@ protected:
   bool _isBeingDeleted = false;
   bool _isBeingRefreshed = false;
   bool _isInTableByUniqueID = false;
+  // Set at the start of deallocation; the entity alone cannot tell (a fault made from a store
+  // has none until it wakes).
+  bool _isBeingDealloced = false;
   // Derived properties
   std::vector<HBDerivedPropertyInstance> _derivedPropertyInstances;
   // Dynamic dependencies

@@ -115,6 +115,8 @@ bool HBManagedObjectContext::addObjectToTableByUniqueID(HBManagedObject* object)
   HBAssert(objectsByUniqueID_, "objects enter the unique-ID table only while it is maintained");
   const QString uniqueID = uniqueIDOf(object);
   if (uniqueID.isNull()) return false;
+  // Setting a unique ID enters the object already; a second entry would read as a duplicate.
+  if (lookupObjectInTableByUniqueID(object, uniqueID)) return true;
   objectsByUniqueID_->entries.emplace(uniqueID, object);
   return true;
 }
