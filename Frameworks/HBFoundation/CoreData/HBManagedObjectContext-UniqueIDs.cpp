@@ -5,6 +5,8 @@
 #include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
+#include "HBFoundation/Logging/HBLog.h"
+#include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
@@ -15,13 +17,16 @@
 #include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistenceErrors.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QHash>
 
@@ -47,9 +52,15 @@ bool isOfAnyEntity(NSManagedObject* object, const Id& entities) {
   return false;
 }
 
-// The root entities that carry a "uniqueID" attribute: the entities whose objects implement
-// uniquing, until the model answers them itself.
+// The scheme of unique-object URIs ("x-coredata-u://<store ID>/<entity>/<unique ID>").
+HB_STRING_CONSTANT(kUniqueIDScheme, "x-coredata-u");
+
+// The model's base entities implementing uniquing; a plain platform model (tools and tests
+// build those) answers its root entities that carry a "uniqueID" attribute.
 Ref<NSArray> baseEntitiesImplementingUniquing(const Ref<NSManagedObjectModel>& model) {
+  if (const Ref<HBManagedObjectModel> hbModel = model.as<HBManagedObjectModel>()) {
+    return hbModel->baseEntitiesImplementingUniquing();
+  }
   const Ref<NSMutableArray> entities = NSMutableArray::array();
   for (const Id& entry : NS::enumerable(model ? model->entities() : nullptr)) {
     const Ref<NSEntityDescription> entity = entry.as<NSEntityDescription>();
@@ -209,5 +220,104 @@ bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchI
     break;
   }
   if (object) *object = found;
+  return true;
+}
+
+bool HBManagedObjectContext::existingObjectWithURIFetchIfNeededError(Ref<NSManagedObject>* object,
+                                                                    const Ref<NSURL>& uri, bool fetchIfNeeded,
+                                                                    Ref<NSError>* error) {
+  const auto answer = [&](const Ref<NSManagedObject>& found) {
+    if (object) *object = found;
+    return true;
+  };
+  const auto fail = [&](const Ref<NSError>& failure) {
+    if (error) *error = failure;
+    return false;
+  };
+  if (!uri) return answer(nullptr);
+  const Ref<NSPersistentStoreCoordinator> coordinator = persistentStoreCoordinator();
+
+  if (uri->scheme() == kUniqueIDScheme.string()) {
+    QString storeID, entityName, uniqueID;
+    Ref<NSError> parseError;
+    if (!meta<HBManagedObject>().storeIDEntityNameUniqueIDFromUniqueURIError(&storeID, &entityName, &uniqueID, uri,
+                                                                             &parseError)) {
+      return fail(parseError);
+    }
+    Ref<NSPersistentStore> store;
+    if (!storeID.isEmpty()) {
+      if (coordinator) {
+        coordinator->performBlockAndWait(
+            [&] { store = coordinator->persistentStoreWithIdentifierIncludeAssociatedCoordinators(storeID, false); });
+      }
+      if (!store) {
+        HBLog(u"Store with ID %@ not found, will return nil"_qs, storeID);
+        return answer(nullptr);
+      }
+    } else {
+      std::vector<Ref<NSPersistentStore>> stores;
+      if (coordinator) coordinator->performBlockAndWait([&] { stores = coordinator->persistentStoreList(); });
+      // Without a store ID the URI names an object of the only store; with several it is
+      // ambiguous.
+      if (stores.size() >= 2) {
+        return fail(NSError::errorWithDomainCodeFormat(HBErrorDomain, 9,
+                                                       u"Cannot select from %lu stores with store-less URI (%@)"_qs,
+                                                       uint64_t(stores.size()), uri));
+      }
+      if (!stores.empty()) store = stores.front();
+    }
+    const Ref<NSManagedObjectModel> model = coordinator ? coordinator->managedObjectModel() : nullptr;
+    const Ref<NSEntityDescription> entity = model ? model->entityNamed(entityName) : nullptr;
+    if (!entity) {
+      HBLog(u"Entity name in %@ is unknown, will return nil"_qs, uri);
+      return answer(nullptr);
+    }
+    Ref<HBManagedObject> found;
+    if (!existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(&found, uniqueID, store, Id(entity),
+                                                                         fetchIfNeeded, error)) {
+      return false;
+    }
+    return answer(found);
+  }
+
+  Ref<NSManagedObjectID> objectID;
+  if (coordinator) coordinator->performBlockAndWait([&] { objectID = coordinator->managedObjectIDForURIRepresentation(uri); });
+  if (!objectID) {
+    HBLog(u"Could not resolve %@ , will return nil"_qs, uri);
+    return answer(nullptr);
+  }
+  Ref<NSError> fetchError;
+  const Ref<NSManagedObject> found = existingObjectWithIDError(objectID, &fetchError);
+  if (!found) {
+    // An object whose row is gone is no failure: the URI simply names nothing any more.
+    if (fetchError && !fetchError->isEqualToDomainCode(NSCocoaErrorDomain, NSManagedObjectReferentialIntegrityError)) {
+      return fail(fetchError);
+    }
+    return answer(nullptr);
+  }
+  if (found->isBeingDeleted()) return answer(nullptr);
+  return answer(found);
+}
+
+bool HBManagedObjectContext::renumberObjectsWithUniqueIDsInStoresError(const Ref<NSArray>& stores, Ref<NSError>* error) {
+  const Ref<NSPersistentStoreCoordinator> coordinator = persistentStoreCoordinator();
+  const Ref<NSArray> entities = baseEntitiesImplementingUniquing(coordinator ? coordinator->managedObjectModel() : nullptr);
+  for (const Id& entity : NS::enumerable(entities)) {
+    const Ref<NSFetchRequest> request = NSFetchRequest::alloc()->init();
+    request->setEntity(entity.as<NSEntityDescription>());
+    Ref<NSError> fetchError;
+    const Ref<NSArray> fetched = executeFetchRequestError(request, &fetchError);
+    if (!fetched) {
+      if (error) *error = fetchError;
+      return false;
+    }
+    // Fetch requests here have no affected stores: the stores' own objects are picked out.
+    for (const Id& candidate : NS::enumerable(fetched)) {
+      const Ref<HBManagedObject> object = candidate.as<HBManagedObject>();
+      if (!object) continue;
+      if (stores && !stores->containsObject(object->objectID()->persistentStoreObject())) continue;
+      object->createNewUniqueIDForRenumbering();
+    }
+  }
   return true;
 }

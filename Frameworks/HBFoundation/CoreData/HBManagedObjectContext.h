@@ -26,6 +26,7 @@ class NSError;
 class NSMutableSet;
 class NSPersistentStore;
 class NSSet;
+class NSURL;
 struct AccessPreparerCall;
 
 // The pending-action moments; the same values serve as restrictions of delayed blocks and
@@ -97,6 +98,11 @@ public:
   // MARK: Set-up, queues, localisation and life cycle (HBManagedObjectContext.cpp)
   bool isDisposing() const { return isDisposing_; }
   bool isMigrating() const override { return false; }
+  // The delegate for cross-store relationships (held weakly), adopting
+  // HBManagedObjectContextCSRDelegate. (declared by coord; stub bodies in
+  // HBManagedObjectContext-Stubs.cpp until their owner lands)
+  Id crossStoreRelationshipDelegate() const;
+  void setCrossStoreRelationshipDelegate(const Id& delegate);
 
   // MARK: Saving, validation and asynchronous tasks (HBManagedObjectContext-Saving.cpp)
   bool isValidatingForSave() const { return isValidatingForSave_; }
@@ -134,6 +140,20 @@ public:
   // HBErrorDomain 10 "Found multiple objects for uniqueID %@ (%@ and %@)".
   Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, const Id& object1,
                                                            const Id& object2);
+  // A unique-object URI ("x-coredata-u") or one of the platform's object-ID URIs. false with
+  // the error on failure; otherwise *object is the object, or nil for an unknown store, entity
+  // or ID and for an object that is gone or being deleted.
+  bool existingObjectWithURIFetchIfNeededError(Ref<NSManagedObject>* object, const Ref<NSURL>& uri, bool fetchIfNeeded,
+                                               Ref<NSError>* error);
+  // Hook: every object of the base entities implementing uniquing in the stores gets a new
+  // unique ID; false with the error of a fetch that failed.
+  virtual bool renumberObjectsWithUniqueIDsInStoresError(const Ref<NSArray>& stores, Ref<NSError>* error);
+
+  // MARK: Store errors (HBManagedObjectContext-StoreErrors.cpp)
+  // HBErrorDomain 2 for a document whose store has the identifier of an open store, with the
+  // underlying error; the underlying error itself when the open store has no document URL.
+  Ref<NSError> doubleUUIDErrorForDocumentURLUnderlyingError(const Ref<NSURL>& documentURL,
+                                                            const Ref<NSError>& underlyingError);
 
   // MARK: HBDispatchQueueing (HBManagedObjectContext.cpp)
   QString dispatchQueueLabel() override;
