@@ -43,14 +43,12 @@ HB_STRING_CONSTANT(kExistingSourceKey, "existingSource");
 HB_STRING_CONSTANT(kTargetKey, "target");
 constexpr int32_t kConnectModeLoadingStores = 1;
 
-// Record and relationship values go through key-value coding, which the object answers with
-// its property accessors.
 Id valueOfProperty(HBManagedObject* object, HBPropertyDefinition* property) {
-  return property ? object->valueForKey(property->name()) : Id();
+  return property ? object->valueForProperty(property) : Id();
 }
 
 void setValueOfProperty(HBManagedObject* object, const Id& value, HBPropertyDefinition* property) {
-  if (property) object->setValueForKey(value, property->name());
+  if (property) object->setValueForProperty(value, property);
 }
 
 Ref<HBCrossStoreRelationshipRecord> recordOf(HBManagedObject* object, HBPersistentRelationshipDefinition* relationship) {
@@ -58,17 +56,24 @@ Ref<HBCrossStoreRelationshipRecord> recordOf(HBManagedObject* object, HBPersiste
       .as<HBCrossStoreRelationshipRecord>();
 }
 
-Ref<HBManagedObjectContext> contextOf(const HBManagedObject* object) {
-  if (Ref<HBManagedObjectContext> context = object->hbManagedObjectContext()) return context;
-  return object->managedObjectContext().as<HBManagedObjectContext>();
+Ref<HBManagedObjectContext> contextOf(const HBManagedObject* object) { return object->hbManagedObjectContext(); }
+
+Ref<HBEntityDescription> hbEntityOf(const HBManagedObject* object) { return Ref<HBEntityDescription>(object->hbEntity()); }
+
+// The cross-store relationship named by the key; nil for any other key.
+Ref<HBPersistentRelationshipDefinition> crossStoreRelationshipForKey(const HBManagedObject* object, const QString& key) {
+  const Ref<HBEntityDescription> entity = hbEntityOf(object);
+  const Ref<HBPersistentRelationshipDefinition> relationship =
+      entity ? entity->propertyForKey(key).as<HBPersistentRelationshipDefinition>() : nullptr;
+  return relationship && relationship->crossStoreRelationshipRecordProperty() ? relationship : nullptr;
 }
 
-Ref<HBEntityDescription> hbEntityOf(const HBManagedObject* object) { return object->entity().as<HBEntityDescription>(); }
-
-// The object's own text when it localises, else the foundation's table.
-QString localizedText(NSObject* localizer, const QString& key) {
-  if (auto* localizing = dynamic_cast<HBStringLocalizing*>(localizer)) {
-    const QString text = localizing->localizedString(key);
+// The object's text in its context's language while it has a localising context; the
+// foundation's own table otherwise and for keys the context's tables do not hold.
+QString localizedText(HBManagedObject* object, const QString& key) {
+  const Ref<HBManagedObjectContext> context = object->hbManagedObjectContext();
+  if (dynamic_cast<HBStringLocalizing*>(context.get())) {
+    const QString text = object->localizedString(key);
     if (!text.isEmpty() && text != key) return text;
   }
   return NSBundle::bundleForClass(HBManagedObject::classObject())->localizedString(key);
@@ -101,19 +106,14 @@ Ref<NSError> failureWithFormat(int64_t code, const QString& format, const Id& a,
 
 Ref<HBCrossStoreRelationshipRecord> HBManagedObject::recordForCrossStoreRelationshipForKey(const QString& key) {
   fillCrossStoreRelationshipValues();
-  const Ref<HBEntityDescription> entity = hbEntityOf(this);
-  const Ref<HBPersistentRelationshipDefinition> relationship =
-      entity ? entity->propertyForKey(key).as<HBPersistentRelationshipDefinition>() : nullptr;
-  if (!relationship || !relationship->crossStoreRelationshipRecordProperty()) return nullptr;
-  return recordOf(this, relationship.get());
+  const Ref<HBPersistentRelationshipDefinition> relationship = crossStoreRelationshipForKey(this, key);
+  return relationship ? recordOf(this, relationship.get()) : nullptr;
 }
 
 void HBManagedObject::setRecordForCrossStoreRelationshipForKey(const Ref<HBCrossStoreRelationshipRecord>& record,
                                                                 const QString& key) {
-  const Ref<HBEntityDescription> entity = hbEntityOf(this);
-  const Ref<HBPersistentRelationshipDefinition> relationship =
-      entity ? entity->propertyForKey(key).as<HBPersistentRelationshipDefinition>() : nullptr;
-  if (!relationship || !relationship->crossStoreRelationshipRecordProperty()) return;
+  const Ref<HBPersistentRelationshipDefinition> relationship = crossStoreRelationshipForKey(this, key);
+  if (!relationship) return;
   setValueOfProperty(this, Id(record), relationship->crossStoreRelationshipRecordProperty().get());
   validateCrossStoreRelationship(relationship.get());
 }
@@ -184,6 +184,14 @@ void HBManagedObject::didChangeRecordForCrossStoreRelationship(HBPersistentRelat
   });
 }
 
+void HBManagedObject::crossStoreRelationship_awakeFromInsert() {
+  const Ref<HBEntityDescription> entity = hbEntityOf(this);
+  const Ref<NSArray> relationships = entity ? entity->crossStoreRelationships() : nullptr;
+  for (const Id& relationship : NS::enumerable(relationships)) {
+    didChangeRecordForCrossStoreRelationship(relationship.as<HBPersistentRelationshipDefinition>().get());
+  }
+}
+
 void HBManagedObject::didChangeCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship) {
   fillValueForCrossStoreRelationship(relationship);
 }
@@ -238,6 +246,16 @@ bool HBManagedObject::connectCrossStoreRelationshipWithUserNamePasswordModeError
   setValueOfProperty(this, Id(targetObject), relationship);
   fillValueForCrossStoreRelationship(relationship);
   return true;
+}
+
+bool HBManagedObject::connectCrossStoreRelationshipForKeyWithUserNamePasswordModeError(const QString& key,
+                                                                                     const QString& userName,
+                                                                                     const QString& password,
+                                                                                     int64_t mode, Ref<NSError>* error) {
+  // A key that names no cross-store relationship has nothing to connect.
+  const Ref<HBPersistentRelationshipDefinition> relationship = crossStoreRelationshipForKey(this, key);
+  return !relationship || connectCrossStoreRelationshipWithUserNamePasswordModeError(relationship.get(), userName, password,
+                                                                                     mode == kConnectModeLoadingStores ? kConnectModeLoadingStores : 0, error);
 }
 
 Ref<NSPersistentStore> HBManagedObject::targetStoreForCrossStoreRelationshipRecordUserNamePasswordAddIfNeededError(

@@ -1,16 +1,23 @@
-// HBManagedObject: stub bodies of operations the object branch owns, declared for unique-ID
-// lookup and cross-store relationships; removed when their owner lands.
+// HBManagedObject: stub bodies of operations other branches own, declared for the base and
+// the accessors; removed when their owners land.
 #include "HBFoundation/CoreData/HBManagedObject.h"
 
-#include "HBFoundation/Platform/Foundation/NSError.h"
-#include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/CoreData/HBDerivedPropertyInstance.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 
-// stub: owned by object
-bool HBManagedObject::ClassMethods::storeIDEntityNameUniqueIDFromUniqueURIError(QString*, QString*, QString*,
-                                                                               const Ref<NSURL>&, Ref<NSError>*) {
-  return false;
+// stub: owned by derived
+Id HBManagedObject::valueForDerivedProperty(HBDerivedPropertyDefinition* property) {
+  return calculateValueForDerivedProperty(property);
 }
-// stub: owned by object
-void HBManagedObject::createNewUniqueIDForRenumbering() {}
-// stub: owned by object
-Ref<NSURL> HBManagedObject::uniqueURI() { return nullptr; }
+// stub: owned by derived
+void HBManagedObject::setValueForDerivedProperty(const Id&, HBDerivedPropertyDefinition*) {}
+// stub: owned by derived
+void HBManagedObject::setLastValueForDerivedProperty(const Id&, HBDerivedPropertyDefinition*) {}
+// stub: owned by derived
+void HBManagedObject::willAccessValueForStandardPropertyWithKey(const QString&) {}
+// stub: owned by derived
+void HBManagedObject::freeDerivedPropertyInstances() { _derivedPropertyInstances.clear(); }
+// stub: owned by derived
+Ref<NSDictionary> HBManagedObject::derivedValuesForSaving() { return nullptr; }
+// stub: owned by derived
+void HBManagedObject::setSavedDerivedValues(const Ref<NSDictionary>&) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HBFoundation/CoreData/HBInlineIDSet.h"
+#include "HBFoundation/CoreData/HBManagedObjectProtocol.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
 
 #include <QString>
@@ -19,44 +20,149 @@ class HBManagedObjectContext;
 class HBPersistentPropertyDefinition;
 class HBPersistentRelationshipDefinition;
 class HBPropertyDefinition;
+class HBValueType;
+class NSDictionary;
 class NSError;
+class NSSet;
 class NSURL;
 struct HBDerivedPropertyInstance;
 
 // Used on its context's queue. Sections below belong to topics; each topic's bodies live in
 // HBManagedObject-<Topic>.cpp.
-class HBManagedObject : public NSManagedObject {
+class HBManagedObject : public NSManagedObject, virtual public HBManagedObjectProtocol {
   HB_OBJECT(HBManagedObject, NSManagedObject)
 public:
   // MARK: Base and life cycle (HBManagedObject.cpp)
   struct ClassMethods : NSManagedObject::ClassMethods {
-    // Parses a unique URI into store ID, entity name and unique ID. (declared by coord; stub
-    // body in HBManagedObject-Stubs.cpp until its owner lands)
+    // Installs the accessors of the class's entity (HBManagedObject-PropertyAccessors.cpp).
+    bool resolveInstanceMethod(SEL selector) override;
+    // The property definition's value type from the class's entity, else the inherited lookup.
+    Ref<HBValueType> valueTypeForKey(const QString& key) override;
+    Ref<HBValueType> localizedEntityNameValueType();  // the shared string value type
+    // Exists only to declare the standard property "canBeInDerivedRelationship".
+    bool canBeInDerivedRelationshipSupportsDerivedProperties() { return true; }
+    // Parses a unique URI ("x-coredata-u://<store>/<entity>/<unique ID>"); false with code 8
+    // of HBErrorDomain for any other URL. Outs may be nullptr.
     bool storeIDEntityNameUniqueIDFromUniqueURIError(QString* storeID, QString* entityName, QString* uniqueID,
                                                      const Ref<NSURL>& uniqueURI, Ref<NSError>* error);
   };
-  // (declared by coord; stub bodies in HBManagedObject-Stubs.cpp until their owner lands)
-  virtual void createNewUniqueIDForRenumbering();
-  Ref<NSURL> uniqueURI();
+
+  // Keeps the entity and, unless the context is migrating, the context.
+  Ref<HBManagedObject> initWithEntityInsertIntoManagedObjectContext(const Ref<NSEntityDescription>& entity,
+                                                                    const Ref<NSManagedObjectContext>& context);
+
   HBEntityDescription* hbEntity() const;
   // The context, nil once the object is disposed (atomic: readable from any thread).
   Ref<HBManagedObjectContext> hbManagedObjectContext() const;
+  // The context; nil (and, when asked, error 11 of HBErrorDomain) once the object is disposed.
+  Ref<HBManagedObjectContext> hbManagedObjectContextReturningError(Ref<NSError>* error);
   bool isBeingDeleted() override;
-  virtual bool isDisposed();
+  void setIsBeingDeleted(bool isBeingDeleted);  // notifies "canBeInDerivedRelationship"
+  bool isDisposed() override;
   bool hb_isDisposed() override { return isDisposed(); }
+  bool isNotDisposedReturningError(Ref<NSError>* error);  // error 11 of HBErrorDomain
+  bool isBeingDealloced() const { return !_entity; }
+  bool isBeingRefreshed() const { return _isBeingRefreshed; }
+  bool arePersistentSideEffectsAllowed();  // false without a context
+  bool wasInsertedInCycle();
+  Ref<NSManagedObjectID> objectID() override { return NSManagedObject::objectID(); }
+  Ref<NSManagedObjectID> objectID() const { return NSManagedObject::objectID(); }
   virtual bool isKeepingLastValues();
   virtual void willBeDeleted();
   virtual bool isDeletable(Ref<NSError>* error);
+  virtual bool isExplicitlyDeletable(Ref<NSError>* error);  // isDeletable in the base
   // Frees the derived values and forgets the context: the object is disposed from then on.
   void clearPManagedObjectContext();
   virtual void freeDerivedValues();
+  void markAsBeingInserted();
+  void rememberLastPersistentAttributesBeforeDelete();
+  // Brings a saved object in line with its store (changes of another context or process).
+  void refreshFromStore();
+
+  // Life-cycle hooks of the platform; overrides call these.
+  void awakeFromInsert() override;
+  void awakeFromFetch() override;
+  void awakeFromSnapshotEvents(NSSnapshotEventType events) override;
+  void prepareForDeletion() override;
+  void willTurnIntoFault() override;
+
+  // Unique IDs and URIs (HBManagedObject-UniqueIDs.cpp).
+  void createUniqueID();
+  virtual void createNewUniqueIDForRenumbering();
+  // Keeps the context's table by unique ID current; HBUniquing adopters forward to it.
+  virtual void setUniqueID(const QString& uniqueID);
+  bool validateUniqueIDError(Id& value, Ref<NSError>* error);
+  // For HBUniquing adopters with a non-empty unique ID; nil otherwise.
+  Ref<NSURL> uniqueURI();
+  // The unique URI, else the URI of the object ID (made permanent first when temporary).
+  Ref<NSURL> mostPermanentURI();
+
+  // Validation (HBManagedObject-Validation.cpp).
+  virtual bool validate(Ref<NSError>* error);  // hook, after the platform's validation
+  bool validateForInsert(Ref<NSError>* error) override;
+  bool validateForUpdate(Ref<NSError>* error) override;
+  bool validateForDelete(Ref<NSError>* error) override;
+
+  // Localisation, value types and keys (HBManagedObject-Localization.cpp).
+  QString localizedStringForKeyValue(const QString& key, const QString& value) override;
+  QString localizedEntityName();
+  Ref<HBValueType> valueTypeForKey(const QString& key) override;
+  Id valueForUndefinedKey(const QString& key) override;
+  // Whether the entity is of any of them (an entity or a collection of entities).
+  bool isKindOfEntities(const Id& entities);
+  // Registers the read; false while the object is being deleted.
+  bool canBeInDerivedRelationship();
+
+  // MARK: Cross-store relationships (declared for the protocol and awakeFromInsert)
+  bool connectCrossStoreRelationshipForKeyWithUserNamePasswordModeError(const QString& key, const QString& userName,
+                                                                      const QString& password, int64_t mode,
+                                                                      Ref<NSError>* error) override;
+  void crossStoreRelationship_awakeFromInsert();
 
   // MARK: Property accessors made at run time (HBManagedObject-PropertyAccessors.cpp)
   HBPropertyDefinition* propertyForKey(const QString& key) const;
   HBPersistentPropertyDefinition* persistentPropertyForKey(const QString& key) const;
+  // Without "." the key's definition; otherwise asked of the first key's value.
+  HBPropertyDefinition* propertyForKeyPath(const QString& keyPath);
   Id valueForProperty(HBPropertyDefinition* property);
   void setValueForProperty(const Id& value, HBPropertyDefinition* property);
   bool mayChangePropertyError(HBPropertyDefinition* property, Ref<NSError>* error);
+  bool mayChangeValueForKeyError(const QString& key, Ref<NSError>* error) override;
+  // Bit 0: editable; 0: read-only.
+  uint64_t presentationModeForPropertyDescription(HBPropertyDefinition* property, Id* description);
+  uint64_t presentationModeForKeyDescription(const QString& key, Id* description) override;
+  // Raises NSInternalInconsistencyException: a change of the key (nil: a deletion) is refused.
+  [[noreturn]] void raiseAccessExceptionForKey(const QString& key);
+  // Property keys go through the accessors made at run time.
+  Id valueForKey(const QString& key) override;
+  void setValueForKey(const Id& value, const QString& key) override;
+  // Every persistent property's value (copied when copyable, NSNull for nil) by name.
+  Ref<NSDictionary> persistentValues();
+  // The generated accessors' bodies, also used by the typed accessors of subclasses.
+  Id persistentValueForProperty(HBPersistentPropertyDefinition* property);
+  void setPersistentValueForProperty(const Id& value, HBPersistentPropertyDefinition* property);
+  void changePersistentRelationshipWithSetMutationUsingObjects(HBPersistentPropertyDefinition* relationship,
+                                                               NSKeyValueSetMutationKind mutation,
+                                                               const Ref<NSSet>& objects);
+  Id derivedValueForProperty(HBDerivedPropertyDefinition* property);
+  Id directDerivedValueForProperty(HBDerivedPropertyDefinition* property);
+  void setDirectDerivedValueForProperty(const Id& value, HBDerivedPropertyDefinition* property);
+  // The notifications around every generated change.
+  void willChangePersistentPropertyToValue(HBPersistentPropertyDefinition* property, const Id& value);
+  void didChangePersistentProperty(HBPersistentPropertyDefinition* property);
+  void willChangePersistentRelationshipWithSetMutationUsingObjects(HBPersistentPropertyDefinition* relationship,
+                                                                   NSKeyValueSetMutationKind mutation,
+                                                                   const Ref<NSSet>& objects);
+  void didChangePersistentRelationshipWithSetMutationUsingObjects(HBPersistentPropertyDefinition* relationship,
+                                                                  NSKeyValueSetMutationKind mutation,
+                                                                  const Ref<NSSet>& objects);
+  // Last values of persistent properties: the values at the start of the change cycle.
+  Id lastValueForProperty(HBPropertyDefinition* property);
+  Id lastValueForKey(const QString& key);
+  void setLastValueForPeristentProperty(const Id& value, HBPropertyDefinition* property);
+  bool wasValueForPropertyModifiedInCycleValueLastValue(HBPropertyDefinition* property, Id* value, Id* lastValue);
+  bool wasValueForKeyModifiedInCycleValueLastValue(const QString& key, Id* value, Id* lastValue);
+  bool wasValueForKeyPathModifiedInCycleValueLastValue(const QString& keyPath, Id* value, Id* lastValue);
 
   // MARK: Derived properties (HBManagedObject-DerivedProperties.cpp)
   void ensureDerivedPropertyInstances();
@@ -68,6 +174,19 @@ public:
   // Records a read of the property in the context's current calculation step.
   void registerDependencyForProperty(HBPropertyDefinition* property);
   virtual void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue);
+  // The derived getter: the value, calculated when not valid, with the read registered.
+  Id valueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  void setValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
+  void setLastValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
+  // Records a read of the standard property named by the key.
+  void willAccessValueForStandardPropertyWithKey(const QString& key);
+  void freeDerivedPropertyInstances();
+
+  // MARK: Saved derived values (HBManagedObject-SavedDerivedValues.cpp)
+  // The saved form of the derived values named by the keys for saving; nil without keys.
+  Ref<NSDictionary> derivedValuesForSaving();
+  // The primitive value of the saved-derived-properties attribute (no effect without one).
+  void setSavedDerivedValues(const Ref<NSDictionary>& values);
 
   // MARK: Dynamic dependencies (HBManagedObject-DynamicDependencies.cpp)
   void fireDynamicDependenciesForProperty(HBPropertyDefinition* property);
@@ -138,7 +257,15 @@ protected:
 
   // MARK: Fields of the topics (each topic adds its own below its name)
   // Base and life cycle
+  void dealloc() override;
+  // Binds to the platform's context unless it is migrating (then the object keeps none).
+  void bindToPlatformContext();
+  void leaveTableByUniqueID();
+  Ref<HBEntityDescription> _entity;  // cleared at the start of deallocation
+  AtomicRef<HBManagedObjectContext> _hbManagedObjectContext;
   bool _isBeingDeleted = false;
+  bool _isBeingRefreshed = false;
+  bool _isInTableByUniqueID = false;
   // Derived properties
   std::vector<HBDerivedPropertyInstance> _derivedPropertyInstances;
   // Dynamic dependencies

@@ -3,6 +3,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBUniquing.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Logging/HBLog.h"
@@ -37,19 +38,16 @@ namespace {
 HB_STRING_CONSTANT(kUniqueIDKey, "uniqueID");
 constexpr int64_t kRandomIDFormat = 2;  // URL-safe Base64 of the 16 bytes: 22 characters
 
-QString uniqueIDOf(NSManagedObject* object) { return Boxing<QString>::unbox(object->valueForKey(kUniqueIDKey)); }
+// Objects of entities that implement uniquing answer their ID; others have none.
+QString uniqueIDOf(HBManagedObject* object) {
+  auto* uniquing = dynamic_cast<HBUniquing*>(object);
+  return uniquing ? uniquing->uniqueID() : QString();
+}
 
 // The process-wide last numbers by prefix; touched only on the sequential-ID queue.
 Ref<NSMutableDictionary>& sequentialNumbers() {
   static Ref<NSMutableDictionary>* numbers = new Ref<NSMutableDictionary>();
   return *numbers;
-}
-
-bool isOfAnyEntity(NSManagedObject* object, const Id& entities) {
-  for (const Id& entity : NS::enumerable(entities)) {
-    if (object->entity()->isKindOfEntity(entity.as<NSEntityDescription>())) return true;
-  }
-  return false;
 }
 
 // The scheme of unique-object URIs ("x-coredata-u://<store ID>/<entity>/<unique ID>").
@@ -164,9 +162,10 @@ Ref<NSMutableSet> HBManagedObjectContext::objectsInTableByUniqueID(const QString
 // MARK: Finding objects
 
 Ref<NSError> HBManagedObjectContext::newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID,
-                                                                                 const Id& object1, const Id& object2) {
+                                                                                 HBManagedObject* object1,
+                                                                                 HBManagedObject* object2) {
   return NSError::errorWithDomainCodeFormat(HBErrorDomain, 10, u"Found multiple objects for uniqueID %@ (%@ and %@)"_qs,
-                                            uniqueID, object1, object2);
+                                            uniqueID, Id(object1), Id(object2));
 }
 
 bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(
@@ -183,12 +182,12 @@ bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchI
       HBManagedObject* candidate = it->second;
       // A nil store matches only objects that are in no store yet.
       if (candidate->objectID()->persistentStore() != Id(store)) continue;
-      if (entities && !isOfAnyEntity(candidate, entities)) {
+      if (entities && !candidate->isKindOfEntities(entities)) {
         return fail(NSError::errorWithDomainCodeFormat(HBErrorDomain, 9,
                                                        u"Object found for uniqueID %@ is of unexpected entity %@"_qs,
                                                        uniqueID, candidate->entity()->name()));
       }
-      if (found) return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, found, Id(candidate)));
+      if (found) return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, found.get(), candidate));
       found = candidate;
     }
   }
@@ -214,7 +213,8 @@ bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchI
     }
     if (results->count() == 0) continue;
     if (results->count() > 1) {
-      return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, results->objectAtIndex(0), results->objectAtIndex(1)));
+      return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, results->objectAtIndex(0).as<HBManagedObject>().get(),
+                                                             results->objectAtIndex(1).as<HBManagedObject>().get()));
     }
     found = results->firstObject().as<HBManagedObject>();
     break;

@@ -9,6 +9,8 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBManagedObjectContextCSRDelegate.h"
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
+#include "HBFoundation/CoreData/HBManagedObjectProperties.h"
+#include "HBFoundation/CoreData/HBUniquing.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentStoreCoordinator.h"
 #include "HBFoundation/CoreData/NSError-HBCoreData.h"
@@ -60,7 +62,25 @@ protected:
   CSRTestDelegate() = default;
 };
 
+class CSRProject : public HBManagedObject {
+  HB_OBJECT(CSRProject, HBManagedObject)
+protected:
+  CSRProject() = default;
+};
+
+class CSRPool : public HBManagedObject, virtual public HBUniquing {
+  HB_OBJECT(CSRPool, HBManagedObject)
+public:
+  HB_UNIQUING_ACCESSORS()
+
+protected:
+  CSRPool() = default;
+};
+
 }  // namespace
+
+HB_IMPLEMENT_CLASS(CSRProject, HBManagedObject) {}
+HB_IMPLEMENT_CLASS(CSRPool, HBManagedObject) { b.adopts(HBUniquing::protocolObject()); }
 
 HB_IMPLEMENT_CLASS(CSRTestDelegate, NSObject) {
   b.adopts(HBManagedObjectContextCSRDelegate::protocolObject());
@@ -73,22 +93,27 @@ HB_IMPLEMENT_CLASS(CSRTestDelegate, NSObject) {
 namespace {
 
 // Projects (in Plan) link to a pool (in Pool) through the transient to-one "pool" recorded in
-// "poolCSR"; the pool's inverse "project" holds the one project using it.
+// "poolCSR"; the pool's inverse "project" holds the one project using it. Accessors made at run
+// time stay bound to one entity per class: one model for the file.
 Ref<HBManagedObjectModel> linkModel() {
-  objectgraph::ModelBuilder b;
-  b.entity(u"Project"_qs).className(u"HBManagedObject"_qs);
-  b.attribute(u"name"_qs, NSStringAttributeType);
-  b.toOne(u"pool"_qs, u"Pool"_qs).transient().inverse(u"project"_qs);
-  b.attribute(u"poolCSR"_qs, NSTransformableAttributeType).transient();
-  b.entity(u"Pool"_qs).className(u"HBManagedObject"_qs);
-  b.attribute(u"name"_qs, NSStringAttributeType);
-  b.toOne(u"project"_qs, u"Project"_qs).transient().inverse(u"pool"_qs);
-  QString problem;
-  const Ref<NSManagedObjectModel> source = b.build(&problem);
-  EXPECT_TRUE(source) << problem.toStdString();
-  const Ref<HBManagedObjectModel> model = HBManagedObjectModel::alloc()->initWithModel(source);
-  model->prepareEntities();
-  return model;
+  static Ref<HBManagedObjectModel>* model = [] {
+    objectgraph::ModelBuilder b;
+    b.entity(u"Project"_qs).className(u"CSRProject"_qs);
+    b.attribute(u"name"_qs, NSStringAttributeType);
+    b.toOne(u"pool"_qs, u"Pool"_qs).transient().inverse(u"project"_qs);
+    b.attribute(u"poolCSR"_qs, NSTransformableAttributeType).transient();
+    b.entity(u"Pool"_qs).className(u"CSRPool"_qs);
+    b.attribute(u"name"_qs, NSStringAttributeType);
+    b.attribute(u"uniqueID"_qs, NSStringAttributeType);
+    b.toOne(u"project"_qs, u"Project"_qs).transient().inverse(u"pool"_qs);
+    QString problem;
+    const Ref<NSManagedObjectModel> source = b.build(&problem);
+    EXPECT_TRUE(source) << problem.toStdString();
+    auto* made = new Ref<HBManagedObjectModel>(HBManagedObjectModel::alloc()->initWithModel(source));
+    (*made)->prepareEntities();
+    return made;
+  }();
+  return *model;
 }
 
 class CrossStoreRelationshipsTest : public ::testing::Test {
@@ -106,9 +131,12 @@ protected:
       ASSERT_TRUE(store);
       poolStoreID = store->identifier();
       const Ref<HBManagedObjectContext> writing = newContext(writer);
-      const Ref<NSManagedObject> pool = insert(writing, u"Pool"_qs, u"Staff"_qs, store);
+      const Ref<CSRPool> pool = insert(writing, u"Pool"_qs, u"Staff"_qs, store).as<CSRPool>();
+      pool->setUniqueID(u"pool-1"_qs);
       ASSERT_TRUE(writing->obtainPermanentIDsForObjectsError(NSArray::of({Id(pool)}), nullptr));
-      poolURI = pool->objectID()->URIRepresentation();
+      poolURI = pool->uniqueURI();
+      ASSERT_TRUE(poolURI);
+      poolObjectIDURI = pool->objectID()->URIRepresentation();
       ASSERT_TRUE(writing->saveError(nullptr));
       ASSERT_TRUE(writer->removePersistentStoreError(store, nullptr));
       writer->dispose();
@@ -160,7 +188,7 @@ protected:
 
   QTemporaryDir folder;
   Ref<HBManagedObjectModel> model;
-  Ref<NSURL> planURL, poolURL, poolURI;
+  Ref<NSURL> planURL, poolURL, poolURI, poolObjectIDURI;
   QString poolStoreID;
   Ref<HBPersistentStoreCoordinator> coordinator;
   Ref<NSPersistentStore> planStore;
