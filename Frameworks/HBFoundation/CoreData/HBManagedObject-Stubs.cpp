@@ -21,11 +21,3 @@ void HBManagedObject::freeDerivedPropertyInstances() { _derivedPropertyInstances
 Ref<NSDictionary> HBManagedObject::derivedValuesForSaving() { return nullptr; }
 // stub: owned by derived
 void HBManagedObject::setSavedDerivedValues(const Ref<NSDictionary>&) {}
-// stub: owned by coord
-bool HBManagedObject::connectCrossStoreRelationshipForKeyWithUserNamePasswordModeError(const QString&, const QString&,
-                                                                                     const QString&, int64_t,
-                                                                                     Ref<NSError>*) {
-  return false;
-}
-// stub: owned by coord
-void HBManagedObject::crossStoreRelationship_awakeFromInsert() {}

@@ -13,10 +13,12 @@
 #include <memory>
 #include <vector>
 
+class HBCrossStoreRelationshipRecord;
 class HBDerivedPropertyDefinition;
 class HBEntityDescription;
 class HBManagedObjectContext;
 class HBPersistentPropertyDefinition;
+class HBPersistentRelationshipDefinition;
 class HBPropertyDefinition;
 class HBValueType;
 class NSDictionary;
@@ -193,6 +195,62 @@ public:
   void notifyChangesInPersistentProperties();
   // The per-property sets (empty until the first registration), for the context's sweeps.
   std::vector<HB::InlineIDSet<6>>& dynamicDependencies() { return _dynamicDependencies; }
+
+  // MARK: Cross-store relationships (HBManagedObject-CrossStoreRelationships.cpp)
+  // A cross-store relationship R (a transient relationship definition) has a record property P
+  // holding an HBCrossStoreRelationshipRecord that says where R's target lives. The object
+  // keeps both consistent: a known target fills the record; a changed record reconnects R,
+  // loading the target document's store only when asked to (mode 1).
+  // The record of the relationship named by the key, after every record was filled from its
+  // target; nil for a key that names no cross-store relationship.
+  Ref<HBCrossStoreRelationshipRecord> recordForCrossStoreRelationshipForKey(const QString& key);
+  // Sets the record property, then validates the relationship against it.
+  void setRecordForCrossStoreRelationshipForKey(const Ref<HBCrossStoreRelationshipRecord>& record, const QString& key);
+  // Clears the relationship when a record is set and the current target is not its target.
+  void validateCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  // Stores the target's targeting record as the record when it differs.
+  void fillValueForCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  void fillCrossStoreRelationshipValues();
+  // Whether any cross-store relationship of the entity has a target.
+  bool hasCrossStoreRelationships();
+  // A record pointing at this object: its unique URI and a bookmark of its store's document
+  // (without credentials); no origin, no name.
+  Ref<HBCrossStoreRelationshipRecord> targetingCrossStoreRelationshipRecord();
+  // The record names this object's document and, when it has a target object URI, this object.
+  bool isTargetOfCrossStoreRelationshipRecord(const Ref<HBCrossStoreRelationshipRecord>& record);
+  // Queues, at the context's minimal moment, validating and connecting the relationship with
+  // mode 0 and failures reported to the context's cross-store relationship delegate.
+  void didChangeRecordForCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  void didChangeCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  // Connects the relationship to the record's target (steps in the .cpp). A failure leaves the
+  // record as it was and the relationship cleared when it had a wrong target.
+  bool connectCrossStoreRelationshipWithUserNamePasswordModeError(HBPersistentRelationshipDefinition* relationship,
+                                                                 const QString& userName, const QString& password,
+                                                                 int32_t mode, Ref<NSError>* error);
+  void connectCrossStoreRelationshipWithUserNamePasswordModeNotifyOnFailure(
+      HBPersistentRelationshipDefinition* relationship, const QString& userName, const QString& password, int32_t mode,
+      bool notifyOnFailure);
+  // Steps of connecting that subclasses may change; user name and password are for targets
+  // that need credentials (the base uses neither).
+  virtual Ref<NSPersistentStore> targetStoreForCrossStoreRelationshipRecordUserNamePasswordAddIfNeededError(
+      const Ref<HBCrossStoreRelationshipRecord>& record, const QString& userName, const QString& password,
+      bool addIfNeeded, Ref<NSError>* error);
+  virtual Ref<NSPersistentStore> addTargetStoreForCrossStoreRelationshipRecordWithDocumentURLError(
+      const Ref<HBCrossStoreRelationshipRecord>& record, const Ref<NSURL>& documentURL, Ref<NSError>* error);
+  // The context delegate's URL when it gives one, else the URL as resolved; nil with the
+  // delegate's error.
+  virtual Ref<NSURL> adjustedTargetDocumentURLForCrossStoreRelationshipRecordError(
+      const Ref<NSURL>& documentURL, const Ref<HBCrossStoreRelationshipRecord>& record, Ref<NSError>* error);
+  virtual Ref<NSManagedObject> fetchTargetObjectWithURIStoreForCrossStoreRelationshipWithKeyUserNamePasswordError(
+      const Ref<NSURL>& targetObjectURI, const Ref<NSPersistentStore>& store, const QString& key,
+      const QString& userName, const QString& password, Ref<NSError>* error);
+  // false (HBErrorDomain 3) when the to-one relationship's inverse on the target already holds
+  // another object.
+  virtual bool checkInverseForConnectingRelationshipToTargetError(HBPersistentRelationshipDefinition* relationship,
+                                                                  const Ref<NSManagedObject>& target,
+                                                                  Ref<NSError>* error);
+  // HBErrorDomain 1 naming the document's path.
+  virtual Ref<NSError> createCouldNotFindTargetDocumentErrorWithURL(const Ref<NSURL>& documentURL);
 
 protected:
   HBManagedObject();
