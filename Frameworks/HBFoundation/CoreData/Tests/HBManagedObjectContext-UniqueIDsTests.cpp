@@ -3,6 +3,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -32,8 +33,12 @@ protected:
     b.entity(u"Task"_qs).className(u"HBManagedObject"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
     b.entity(u"Note"_qs).className(u"HBManagedObject"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
     QString problem;
-    model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
+    const Ref<NSManagedObjectModel> source = b.build(&problem);
+    ASSERT_TRUE(source) << problem.toStdString();
+    // Managed objects find their properties through the entities of a managed object model.
+    const Ref<HBManagedObjectModel> prepared = HBManagedObjectModel::alloc()->initWithModel(source);
+    prepared->prepareEntities();
+    model = prepared;
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
     for (const QString& name : {u"one.sqlite"_qs, u"two.sqlite"_qs}) {
       stores.push_back(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(

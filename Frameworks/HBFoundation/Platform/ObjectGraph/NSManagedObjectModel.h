@@ -17,6 +17,8 @@ class NSDictionary;
 class NSEntityDescription;
 class NSError;
 class NSFetchRequest;
+class NSMutableSet;
+class HBEntityDescription;  // NSManagedObjectModel(HBExtensions)
 class NSSet;
 class NSURL;
 
@@ -88,6 +90,18 @@ public:
   // An editable deep copy with the same entities, templates and identifiers.
   Id copyWithZone(void*) const override;
   QString description() const override;
+
+  // MARK: NSManagedObjectModel(HBExtensions)
+  // Bodies in HBFoundation/CoreData/NSManagedObjectModel-HBExtensions.cpp. The class of an
+  // entity is the class named by its managedObjectClassName; an instance stands for its class.
+  // The first entity whose class is exactly that class; nil when none.
+  Ref<HBEntityDescription> entityForClass(const Id& classOrObject) const;
+  // Every entity whose class is exactly that class (not its sub- or superclasses).
+  Ref<NSSet> entitiesForClass(const Id& classOrObject) const;
+  // The entities of those names, with the flag also all their subentities at every depth; a
+  // name that names no entity adds nothing.
+  Ref<NSSet> entitiesWithNamesIncludeSubentities(const Id& names, bool includeSubentities) const;
+  static void addSubentitiesOfEntityToSet(const Ref<NSEntityDescription>& entity, const Ref<NSMutableSet>& set);
 
 protected:
   NSManagedObjectModel();
