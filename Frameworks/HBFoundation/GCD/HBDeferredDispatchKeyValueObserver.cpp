@@ -1,14 +1,29 @@
 // HBDeferredDispatchKeyValueObserver: collecting, filtering and the one delivery per batch.
 #include "HBFoundation/GCD/HBDeferredDispatchKeyValueObserver.h"
 
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 HB_IMPLEMENT_CLASS(HBDeferredDispatchKeyValueObserver, HBDispatchKeyValueObserver) {}
 
+HBDeferredDispatchKeyValueObserver::HBDeferredDispatchKeyValueObserver() = default;
+HBDeferredDispatchKeyValueObserver::~HBDeferredDispatchKeyValueObserver() = default;
+
 Ref<HBDeferredDispatchKeyValueObserver> HBDeferredDispatchKeyValueObserver::
     initWithDispatchQueueObserverBlockObservedObjectsKeyPaths(const ProtoRef<HBDispatchQueueing>& queue, Block block,
                                                               const Id& observedObjects, const Id& keyPaths) {
+  return initWithDispatchQueueManagedObjectContextMomentRestrictionObserverBlockObservedObjectsKeyPaths(
+      queue, nullptr, HBPerformMomentIntermediate, std::move(block), observedObjects, keyPaths);
+}
+
+Ref<HBDeferredDispatchKeyValueObserver> HBDeferredDispatchKeyValueObserver::
+    initWithDispatchQueueManagedObjectContextMomentRestrictionObserverBlockObservedObjectsKeyPaths(
+        const ProtoRef<HBDispatchQueueing>& givenQueue, const Ref<HBManagedObjectContext>& context,
+        int32_t momentRestriction, Block block, const Id& observedObjects, const Id& keyPaths) {
+  const ProtoRef<HBDispatchQueueing> queue = givenQueue || !context ? givenQueue : context->dispatchQueue();
+  managedObjectContext_ = context;
+  momentRestriction_ = momentRestriction;
   // The base block runs on the delivery queue while the base's delivery holds this observer.
   auto forward = [this](const QString& keyPath, const Id& object, const Ref<NSDictionary>&) {
     didObserveKeyPathOfObject(keyPath, object);
@@ -47,6 +62,11 @@ void HBDeferredDispatchKeyValueObserver::didObserveKeyPathOfObject(const QString
   const ProtoRef<HBDispatchQueueing> queue = dispatchQueue();
   if (!queue) return;
   isPending_ = true;
+  if (managedObjectContext_) {
+    managedObjectContext_->delayedPerformWithMomentRestrictionBlock(
+        momentRestriction_, [self = Ref<HBDeferredDispatchKeyValueObserver>(this)] { self->deliverBatch(); });
+    return;
+  }
   queue->asynchronouslyDispatchBlock([self = Ref<HBDeferredDispatchKeyValueObserver>(this)] { self->deliverBatch(); });
 }
 
@@ -70,4 +90,8 @@ void HBDeferredDispatchKeyValueObserver::dispose() {
   // finding no block, calls nothing.
   super::dispose();
   // The taken blocks go here, outside the internal queue.
+}
+
+Ref<HBManagedObjectContext> HBDeferredDispatchKeyValueObserver::managedObjectContext() const {
+  return managedObjectContext_;
 }

@@ -1,6 +1,7 @@
 // NSObject(HBDispatchExtensions): factories of key-value observers delivering on a queue.
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/GCD/HBDeferredDispatchKeyValueObserver.h"
 #include "HBFoundation/GCD/HBDispatchKeyValueObserver.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
@@ -66,4 +67,27 @@ Ref<HBDeferredDispatchKeyValueObserver> NSObject::deferredObserveKeyPathsOfObjec
     HBDeferredKeyValueObserverBlock block) {
   return HBDeferredDispatchKeyValueObserver::alloc()->initWithDispatchQueueObserverBlockObservedObjectsKeyPaths(
       queueOrMainQueue(queue), std::move(block), objects, keyPaths);
+}
+
+Ref<HBDeferredDispatchKeyValueObserver> NSObject::addDeferredObserverForKeyPathManagedObjectContextMomentRestrictionUsingBlock(
+    const QString& keyPath, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
+    HBDeferredKeyValueObserverBlock block) {
+  return addDeferredObserverForKeyPathsManagedObjectContextMomentRestrictionUsingBlock(
+      Boxing<QString>::box(keyPath), context, momentRestriction, std::move(block));
+}
+
+Ref<HBDeferredDispatchKeyValueObserver> NSObject::addDeferredObserverForKeyPathsManagedObjectContextMomentRestrictionUsingBlock(
+    const Id& keyPaths, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
+    HBDeferredKeyValueObserverBlock block) {
+  return deferredObserveKeyPathsOfObjectsManagedObjectContextMomentRestrictionUsingBlock(keyPaths, Id(this), context,
+                                                                                          momentRestriction, std::move(block));
+}
+
+Ref<HBDeferredDispatchKeyValueObserver> NSObject::deferredObserveKeyPathsOfObjectsManagedObjectContextMomentRestrictionUsingBlock(
+    const Id& keyPaths, const Id& objects, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
+    HBDeferredKeyValueObserverBlock block) {
+  // No queue: the context's own; a nil context leaves the observer without a queue (disposed).
+  return HBDeferredDispatchKeyValueObserver::alloc()
+      ->initWithDispatchQueueManagedObjectContextMomentRestrictionObserverBlockObservedObjectsKeyPaths(
+          nullptr, context, momentRestriction, std::move(block), objects, keyPaths);
 }

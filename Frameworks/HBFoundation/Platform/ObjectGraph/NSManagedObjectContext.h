@@ -138,6 +138,18 @@ public:
   // MARK: NSManagedObjectContext(HBExtensions)
   // Defined by the managed object layer (CoreData/NSManagedObjectContext-HBExtensions.cpp).
   virtual bool isMigrating() const;
+  virtual bool isResetting() const;
+  // deleteObject for each member of the collection (an HBEnumerable).
+  void deleteObjects(const Id& objects);
+  // processPendingChanges, then the undo manager's disable / enable.
+  virtual void disableUndoRegistration();
+  virtual void enableUndoRegistration();
+  // validateForInsert on the inserted objects, validateForUpdate on the updated ones,
+  // validateForDelete on the deleted ones; stops at the first failure with its error.
+  virtual bool hb_validateChangesForSave(Ref<NSError>* error);
+  // Later, on the context's queue: the block runs under the given staleness interval, which
+  // is restored afterwards.
+  void withStalenessIntervalPerformBlock(double stalenessInterval, std::function<void()> block);
 
 protected:
   NSManagedObjectContext();

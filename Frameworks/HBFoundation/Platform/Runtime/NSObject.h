@@ -38,6 +38,7 @@ class NSMutableDictionary;
 class HBDispatchKeyValueObserver;
 class HBDeferredDispatchKeyValueObserver;
 class HBDispatchQueueing;
+class HBManagedObjectContext;
 template <class P>
 class ProtoRef;
 enum HBDispatchKind : int32_t;  // HBFoundation/GCD/HBDispatchQueueing.h
@@ -498,6 +499,18 @@ public:
       const Id& keyPaths, const ProtoRef<HBDispatchQueueing>& queue, HBDeferredKeyValueObserverBlock block);
   static Ref<HBDeferredDispatchKeyValueObserver> deferredObserveKeyPathsOfObjectsDispatchQueueUsingBlock(
       const Id& keyPaths, const Id& objects, const ProtoRef<HBDispatchQueueing>& queue,
+      HBDeferredKeyValueObserverBlock block);
+  // Delivered on the context's queue at the first pending-action moment of the context that
+  // the restriction allows; a nil context gives an observer that is disposed from the start.
+  Ref<HBDeferredDispatchKeyValueObserver> addDeferredObserverForKeyPathManagedObjectContextMomentRestrictionUsingBlock(
+      const QString& keyPath, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
+      HBDeferredKeyValueObserverBlock block);
+  Ref<HBDeferredDispatchKeyValueObserver> addDeferredObserverForKeyPathsManagedObjectContextMomentRestrictionUsingBlock(
+      const Id& keyPaths, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
+      HBDeferredKeyValueObserverBlock block);
+  static Ref<HBDeferredDispatchKeyValueObserver>
+  deferredObserveKeyPathsOfObjectsManagedObjectContextMomentRestrictionUsingBlock(
+      const Id& keyPaths, const Id& objects, const Ref<HBManagedObjectContext>& context, int32_t momentRestriction,
       HBDeferredKeyValueObserverBlock block);
 
 protected:

@@ -1,0 +1,194 @@
+// HBManagedObjectContext(LastValues): one batched notification per object and property with the
+// batch's first previous value, last values per cycle, two generations of deleted objects.
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
+
+#include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
+#include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
+#include "HBFoundation/Platform/Foundation/NSThread.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
+
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Records the notifications it is asked to send.
+class CtxTestNotifiedObject : public HBManagedObject {
+  HB_OBJECT(CtxTestNotifiedObject, HBManagedObject)
+public:
+  void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue) override {
+    notified.emplace_back(property, previousValue);
+    if (onNotify) onNotify();
+  }
+  std::vector<std::pair<HBPropertyDefinition*, Id>> notified;
+  std::function<void()> onNotify;
+
+protected:
+  CtxTestNotifiedObject() = default;
+};
+
+HB_IMPLEMENT_CLASS(CtxTestNotifiedObject, HBManagedObject) {}
+
+namespace {
+
+// The context uses property definitions only as keys here: two distinct addresses stand for them.
+char propertyStorage[2];
+HBPropertyDefinition* const propertyA = reinterpret_cast<HBPropertyDefinition*>(&propertyStorage[0]);
+HBPropertyDefinition* const propertyB = reinterpret_cast<HBPropertyDefinition*>(&propertyStorage[1]);
+
+class LastValuesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    objectgraph::ModelBuilder b;
+    b.entity(u"Notified"_qs).className(u"CtxTestNotifiedObject"_qs).attribute(u"name"_qs, NSStringAttributeType);
+    QString problem;
+    model = b.build(&problem);
+    ASSERT_TRUE(model) << problem.toStdString();
+    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
+    context = HBManagedObjectContext::alloc()->init();
+    context->setPersistentStoreCoordinator(coordinator);
+    first = insert();
+    second = insert();
+    // Processing registers undo, whose group (by event) holds a change group open until the
+    // next turn of the main queue.
+    context->processPendingChanges();
+    ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !context->isInChangeGroup(); }));
+  }
+  void TearDown() override { context->dispose(); }
+
+  Ref<CtxTestNotifiedObject> insert() {
+    return NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Notified"_qs, context)
+        .as<CtxTestNotifiedObject>();
+  }
+
+  Ref<NSManagedObjectModel> model;
+  Ref<NSPersistentStoreCoordinator> coordinator;
+  Ref<HBManagedObjectContext> context;
+  Ref<CtxTestNotifiedObject> first, second;
+};
+
+TEST_F(LastValuesTest, ThreeChangesInOneBatchGiveOneNotification) {
+  context->openChangeGroup();
+  for (int i = 0; i < 3; ++i) context->registerKVNotificationForObjectProperty(first.get(), propertyA);
+  context->registerKVNotificationForObjectProperty(first.get(), propertyB);
+  EXPECT_NE(context->needsPerformPendingActionsNotificationsMask() & 2u, 0u);
+  EXPECT_TRUE(first->notified.empty());
+  context->closeChangeGroup();
+  ASSERT_EQ(first->notified.size(), 2u);
+  EXPECT_EQ(first->notified[0].first, propertyA);
+  EXPECT_EQ(first->notified[1].first, propertyB);
+  EXPECT_FALSE(context->notifyKVObservedProperties());  // delivered: nothing left
+}
+
+TEST_F(LastValuesTest, ChangeMadeWhileNotifiedIsDeliveredInTheNextRepetition) {
+  first->onNotify = [&] {
+    first->onNotify = nullptr;
+    context->registerKVNotificationForObjectProperty(second.get(), propertyA);
+  };
+  context->openChangeGroup();
+  context->registerKVNotificationForObjectProperty(first.get(), propertyA);
+  context->performPendingActionsAtMoment(HBPerformMomentIntermediate);
+  EXPECT_EQ(first->notified.size(), 1u);
+  EXPECT_EQ(second->notified.size(), 1u);
+  context->closeChangeGroup();
+}
+
+TEST_F(LastValuesTest, ClearedObjectGetsNoNotification) {
+  context->openChangeGroup();
+  context->registerKVNotificationForObjectProperty(first.get(), propertyA);
+  context->registerKVNotificationForObjectProperty(second.get(), propertyA);
+  context->clearKVNotificationsForObject(first.get());
+  context->closeChangeGroup();
+  EXPECT_TRUE(first->notified.empty());
+  EXPECT_EQ(second->notified.size(), 1u);
+}
+
+TEST_F(LastValuesTest, FirstRememberedValueOfACycleStaysUntilTheNextCycle) {
+  context->enableLastValuesRegistration();
+  ASSERT_TRUE(context->isLastValuesRegistrationEnabled());
+  context->openChangeGroup();
+  context->registerChangeForLastValues();
+  context->rememberLastValueForObjectAndPropertyOverwriteExisting(NS::box(int64_t(1)), first.get(), propertyA, false);
+  context->registerChangeForLastValues();  // same root group: same cycle
+  context->rememberLastValueForObjectAndPropertyOverwriteExisting(NS::box(int64_t(2)), first.get(), propertyA, false);
+  context->closeChangeGroup();
+  Id value;
+  ASSERT_TRUE(context->hasRememberedLastValueForObjectAndProperty(&value, first.get(), propertyA));
+  EXPECT_TRUE(NS::isEqual(value, NS::box(int64_t(1))));  // readable after the close
+  EXPECT_FALSE(context->hasRememberedLastValueForObjectAndProperty(&value, first.get(), propertyB));
+
+  context->openChangeGroup();
+  context->registerChangeForLastValues();  // a new cycle
+  EXPECT_FALSE(context->hasRememberedLastValueForObjectAndProperty(&value, first.get(), propertyA));
+  context->rememberLastValueForObjectAndPropertyOverwriteExisting(NS::box(int64_t(3)), first.get(), propertyA, false);
+  context->rememberLastValueForObjectAndPropertyOverwriteExisting(NS::box(int64_t(4)), first.get(), propertyA, true);
+  ASSERT_TRUE(context->hasRememberedLastValueForObjectAndProperty(&value, first.get(), propertyA));
+  EXPECT_TRUE(NS::isEqual(value, NS::box(int64_t(4))));
+  context->closeChangeGroup();
+}
+
+TEST_F(LastValuesTest, RememberedValueIsACopy) {
+  const Ref<NSMutableArray> list = NSMutableArray::array();
+  list->addObject(Id(u"before"_qs));
+  context->rememberLastValueForObjectAndPropertyOverwriteExisting(Id(list), first.get(), propertyA, true);
+  list->addObject(Id(u"after"_qs));
+  Id value;
+  ASSERT_TRUE(context->hasRememberedLastValueForObjectAndProperty(&value, first.get(), propertyA));
+  EXPECT_EQ(NS::count(value), 1u);
+}
+
+TEST_F(LastValuesTest, DeletedObjectKeepsItsGenerationForOneMoreCycle) {
+  context->addToObjectsDeletedInCycle(first.get());
+  EXPECT_TRUE(context->isDeletedInCurrentCycle(first.get()));
+  context->cleanupObjectsDeletedInCycle();  // cycle n+1
+  EXPECT_FALSE(context->isDeletedInCurrentCycle(first.get()));
+  EXPECT_TRUE(context->shouldObjectDelayFreeDerivedValues(first.get()));
+  context->cleanupObjectsDeletedInCycle();  // cycle n+2: gone
+  EXPECT_FALSE(context->shouldObjectDelayFreeDerivedValues(first.get()));
+
+  context->addToObjectsDeletedInCycle(second.get());
+  context->insertObject(second);  // inserted again: no longer deleted
+  EXPECT_FALSE(context->shouldObjectDelayFreeDerivedValues(second.get()));
+}
+
+TEST_F(LastValuesTest, RegistrationCountsDownToTheCallThatEnables) {
+  context->disableLastValuesRegistration();
+  context->disableLastValuesRegistration();
+  bool ranMomentOne = false;
+  context->openChangeGroup();
+  context->delayedPerformWithMomentRestrictionBlock(1, [&] { ranMomentOne = true; });
+  context->enableLastValuesRegistration();
+  context->enableLastValuesRegistration();
+  EXPECT_FALSE(ranMomentOne);
+  EXPECT_FALSE(context->isLastValuesRegistrationEnabled());
+  context->enableLastValuesRegistration();
+  EXPECT_TRUE(ranMomentOne);
+  EXPECT_TRUE(context->isLastValuesRegistrationEnabled());
+  context->closeChangeGroup();
+}
+
+TEST_F(LastValuesTest, UsingLastValuesIsRestored) {
+  EXPECT_FALSE(context->useLastValues());
+  context->performWithUsingLastValues([&] {
+    EXPECT_TRUE(context->useLastValues());
+    context->rememberObjectAsInsertedInCycle(first.get());
+  });
+  EXPECT_FALSE(context->useLastValues());
+  EXPECT_TRUE(context->wasObjectInsertedInCycle(first.get()));
+  context->clearRememberedLastValues();
+  EXPECT_FALSE(context->wasObjectInsertedInCycle(first.get()));
+}
+
+}  // namespace
