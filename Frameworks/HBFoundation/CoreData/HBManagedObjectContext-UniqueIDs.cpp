@@ -164,10 +164,9 @@ Ref<NSMutableSet> HBManagedObjectContext::objectsInTableByUniqueID(const QString
 // MARK: Finding objects
 
 Ref<NSError> HBManagedObjectContext::newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID,
-                                                                                 HBManagedObject* object1,
-                                                                                 HBManagedObject* object2) {
+                                                                                 const Id& object1, const Id& object2) {
   return NSError::errorWithDomainCodeFormat(HBErrorDomain, 10, u"Found multiple objects for uniqueID %@ (%@ and %@)"_qs,
-                                            uniqueID, Id(object1), Id(object2));
+                                            uniqueID, object1, object2);
 }
 
 bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(
@@ -189,7 +188,7 @@ bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchI
                                                        u"Object found for uniqueID %@ is of unexpected entity %@"_qs,
                                                        uniqueID, candidate->entity()->name()));
       }
-      if (found) return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, found.get(), candidate));
+      if (found) return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, found, Id(candidate)));
       found = candidate;
     }
   }
@@ -215,8 +214,7 @@ bool HBManagedObjectContext::existingObjectWithUniqueIDInStoreWithEntitiesFetchI
     }
     if (results->count() == 0) continue;
     if (results->count() > 1) {
-      return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, results->objectAtIndex(0).as<HBManagedObject>().get(),
-                                                             results->objectAtIndex(1).as<HBManagedObject>().get()));
+      return fail(newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, results->objectAtIndex(0), results->objectAtIndex(1)));
     }
     found = results->firstObject().as<HBManagedObject>();
     break;

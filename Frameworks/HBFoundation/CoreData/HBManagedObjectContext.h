@@ -287,10 +287,6 @@ public:
   // Enters the object under its uniqueID; false when it has none. Only while the table exists.
   bool addObjectToTableByUniqueID(HBManagedObject* object);
   void removeObjectFromTableByUniqueID(HBManagedObject* object);
-  // The error of a unique ID that two objects carry: HBErrorDomain 10 "Found multiple objects
-  // for uniqueID %@ (%@ and %@)".
-  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, HBManagedObject* object1,
-                                                           HBManagedObject* object2);
   // false with the error on failure; otherwise the object found (or nil) in *object.
   bool existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(Ref<HBManagedObject>* object,
                                                                        const QString& uniqueID,
@@ -314,6 +310,9 @@ public:
   // The table's entry of exactly this object under the ID; nullptr when none.
   HBManagedObject* lookupObjectInTableByUniqueID(HBManagedObject* object, const QString& uniqueID) const;
   Ref<NSMutableSet> objectsInTableByUniqueID(const QString& uniqueID) const;
+  // HBErrorDomain 10 "Found multiple objects for uniqueID %@ (%@ and %@)".
+  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, const Id& object1,
+                                                           const Id& object2);
   // A unique-object URI ("x-coredata-u") or one of the platform's object-ID URIs. false with
   // the error on failure; otherwise *object is the object, or nil for an unknown store, entity
   // or ID and for an object that is gone or being deleted.

@@ -9,8 +9,6 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBManagedObjectContextCSRDelegate.h"
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
-#include "HBFoundation/CoreData/HBManagedObjectProperties.h"
-#include "HBFoundation/CoreData/HBUniquing.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentStoreCoordinator.h"
 #include "HBFoundation/CoreData/NSError-HBCoreData.h"
@@ -68,11 +66,10 @@ protected:
   CSRProject() = default;
 };
 
-class CSRPool : public HBManagedObject, virtual public HBUniquing {
+// Records point at pools by their object-ID URIs: pools read back from the store do not answer
+// typed accessors on main yet, which unique URIs need.
+class CSRPool : public HBManagedObject {
   HB_OBJECT(CSRPool, HBManagedObject)
-public:
-  HB_UNIQUING_ACCESSORS()
-
 protected:
   CSRPool() = default;
 };
@@ -80,7 +77,7 @@ protected:
 }  // namespace
 
 HB_IMPLEMENT_CLASS(CSRProject, HBManagedObject) {}
-HB_IMPLEMENT_CLASS(CSRPool, HBManagedObject) { b.adopts(HBUniquing::protocolObject()); }
+HB_IMPLEMENT_CLASS(CSRPool, HBManagedObject) {}
 
 HB_IMPLEMENT_CLASS(CSRTestDelegate, NSObject) {
   b.adopts(HBManagedObjectContextCSRDelegate::protocolObject());
@@ -132,11 +129,8 @@ protected:
       poolStoreID = store->identifier();
       const Ref<HBManagedObjectContext> writing = newContext(writer);
       const Ref<CSRPool> pool = insert(writing, u"Pool"_qs, u"Staff"_qs, store).as<CSRPool>();
-      pool->setUniqueID(u"pool-1"_qs);
       ASSERT_TRUE(writing->obtainPermanentIDsForObjectsError(NSArray::of({Id(pool)}), nullptr));
-      poolURI = pool->uniqueURI();
-      ASSERT_TRUE(poolURI);
-      poolObjectIDURI = pool->objectID()->URIRepresentation();
+      poolURI = pool->objectID()->URIRepresentation();
       ASSERT_TRUE(writing->saveError(nullptr));
       ASSERT_TRUE(writer->removePersistentStoreError(store, nullptr));
       writer->dispose();
@@ -188,7 +182,7 @@ protected:
 
   QTemporaryDir folder;
   Ref<HBManagedObjectModel> model;
-  Ref<NSURL> planURL, poolURL, poolURI, poolObjectIDURI;
+  Ref<NSURL> planURL, poolURL, poolURI;
   QString poolStoreID;
   Ref<HBPersistentStoreCoordinator> coordinator;
   Ref<NSPersistentStore> planStore;
@@ -407,6 +401,26 @@ TEST_F(CrossStoreRelationshipsTest, AStoreOpenTwiceBecomesTheDoubleDocumentError
           NSDictionary::dictionaryWithObjectForKey(u"00000000-0000-4000-8000-000000000000"_qs, QString(NSStoreUUIDKey)),
           QString(HBOffendingStoreMetadataUserInfoKey)));
   EXPECT_EQ(context->doubleUUIDErrorForDocumentURLUnderlyingError(copyURL, unknown), unknown);
+}
+
+TEST_F(CrossStoreRelationshipsTest, InsertingConnectsAtTheMinimalMomentWithoutLoadingStores) {
+  const Ref<CSRTestDelegate> delegate = CSRTestDelegate::alloc()->init().as<CSRTestDelegate>();
+  delegate->replacementURL = poolURL;
+  context->setCrossStoreRelationshipDelegate(delegate);
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "pool document open" : "pool document closed");
+    if (loaded) ASSERT_TRUE(addStore(coordinator, poolURL));
+    context->openChangeGroup();
+    const Ref<HBManagedObject> inserted = insert(context, u"Project"_qs, u"New"_qs, planStore).as<HBManagedObject>();
+    inserted->setValueForKey(Id(record(poolURI, poolURL)), u"poolCSR"_qs);
+    EXPECT_FALSE(inserted->valueForKey(u"pool"_qs)) << "not inside the change that inserted it";
+    context->closeChangeGroup();
+    EXPECT_EQ(bool(inserted->valueForKey(u"pool"_qs)), loaded);
+    EXPECT_EQ(delegate->failures, 1) << "only the attempt without the store fails";
+    EXPECT_EQ(coordinator->persistentStores()->count(), 2u - !loaded) << "never loads a store itself";
+  }
+  ASSERT_TRUE(delegate->lastError);
+  EXPECT_TRUE(delegate->lastError->isEqualToDomainCode(HBErrorDomain, 6));
 }
 
 }  // namespace
