@@ -64,7 +64,7 @@ bool HBManagedObject::validateUniqueIDError(Id& value, Ref<NSError>* error) {
     return false;
   }
   if (!existing || existing.get() == this) return true;
-  if (error) *error = context->newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, Id(this), Id(existing));
+  if (error) *error = context->newDuplicateUniqueIDErrorWithObject1Object2(uniqueID, this, existing.get());
   return false;
 }
 
