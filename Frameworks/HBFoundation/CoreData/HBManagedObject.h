@@ -10,11 +10,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 class HBCrossStoreRelationshipRecord;
 class HBDerivedPropertyDefinition;
+class HBDerivedPropertyDependency;
 class HBEntityDescription;
 class HBManagedObjectContext;
 class HBPersistentPropertyDefinition;
@@ -23,6 +25,7 @@ class HBPropertyDefinition;
 class HBValueType;
 class NSDictionary;
 class NSError;
+class NSIndexSet;
 class NSSet;
 class NSURL;
 struct HBDerivedPropertyInstance;
@@ -166,32 +169,97 @@ public:
   bool wasValueForKeyPathModifiedInCycleValueLastValue(const QString& keyPath, Id* value, Id* lastValue);
 
   // MARK: Derived properties (HBManagedObject-DerivedProperties.cpp)
+  // All on the context's queue. A derived value is calculated on first read, cached in the
+  // property's instance and flushed when anything the calculation read changes. Objects
+  // without a context answer nil for every derived property.
   void ensureDerivedPropertyInstances();
   // The value cached in the instance at the index (nil without instances or value).
   Id cachedDerivedValueAtIndex(uint64_t derivedPropertyIndex) const;
+  // The derived getter's body (what the getter installed per derived property runs): calls
+  // the access preparers, answers the last value while the context uses last values, else the
+  // cached or newly calculated value, and registers the read in the current calculation step.
+  Id valueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Calculates and caches; the reentrant-calculation marker while the property is being
+  // calculated on this object.
   Id calculateValueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // The hook computing the value: performs the definition's calculate selector (nil without).
+  virtual Id valueForCalculatingDerivedProperty(HBDerivedPropertyDefinition* property);
   void flushDerivedProperty(HBDerivedPropertyDefinition* property);
   void updateAndFlushIfChangedDerivedProperty(HBDerivedPropertyDefinition* property);
-  // Records a read of the property in the context's current calculation step.
-  void registerDependencyForProperty(HBPropertyDefinition* property);
-  virtual void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue);
-  // The derived getter: the value, calculated when not valid, with the read registered.
-  Id valueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Recalculates the named property at the context's next delayed flushing (nothing before
+  // the first access to any derived property).
+  void requestDelayedFlushingForKey(const QString& key);
+  // After a flush: performs the definition's did-flush selector when it has one.
+  virtual void didFlushDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Sets a derived value directly; it stays valid until the property is flushed.
   void setValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
   void setLastValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
-  // Records a read of the standard property named by the key.
+  Id calculateLastValueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  void flushRememberedLastDerivedPropertyValues();
+  // The valid flag; false while the object has no instances (or for an unknown key).
+  bool isDerivedValueForKeyCalculated(const QString& key);
+  bool isDerivedValueForDerivedPropertyCalculated(HBDerivedPropertyDefinition* property) const;
+  // The dependency of the derived property being calculated in this context now, or nil.
+  Ref<HBDerivedPropertyDependency> currentDerivedPropertInstance();
+  // For a calculator serving several objects at once: unless the context uses last values, a
+  // change of anything read flushes the property on all of them.
+  void derivedPropertyCalculatorWillCalculateObjects(const Id& objects);
+  // Records a read of the property in the context's current calculation step.
+  void registerDependencyForProperty(HBPropertyDefinition* property);
+  // For getters that subclasses write for standard properties.
   void willAccessValueForStandardPropertyWithKey(const QString& key);
+  virtual void disableCalculationWarningsForKey(const QString& key) {}
+  // Lets observers of key paths through object values let go, then drops every instance and
+  // empties the dependency sets (from freeDerivedValues).
   void freeDerivedPropertyInstances();
+  // Key-value observation: derived properties count their observers, so that a flush of an
+  // observed one registers a batched notification with the context.
+  void addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
+                                           NSKeyValueObservingOptions options, void* context) override;
+  void removeObserverForKeyPath(NSObject* observer, const QString& keyPath) override;
+  void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context) override;
+  void doRemoveObserverForKeyPath(NSObject* observer, const QString& keyPath, void* context, bool matchContext);
+  void registerObservationForProperty(HBPropertyDefinition* property);
+  void unregisterObservationForProperty(HBPropertyDefinition* property);
+  uint32_t registeredObservationsForDerivedProperty(HBPropertyDefinition* property) const;
+  uint32_t registeredObservationsForDerivedPropertyKey(const QString& key);
+  void registerKVNotificationIfNeededForProperty(HBPropertyDefinition* property);
+  // Called by the context at the notification moment with the value at the first
+  // registration: observers see the old value before and the new one after.
+  virtual void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue);
 
   // MARK: Saved derived values (HBManagedObject-SavedDerivedValues.cpp)
-  // The saved form of the derived values named by the keys for saving; nil without keys.
-  Ref<NSDictionary> derivedValuesForSaving();
-  // The primitive value of the saved-derived-properties attribute (no effect without one).
+  // Hooks: the names of the derived properties saved with the object (nil: none), and
+  // restored from the saved values (the base: the saved ones).
+  virtual Ref<NSSet> keysOfDerivedValuesForSaving();
+  virtual Ref<NSSet> keysOfDerivedValuesForRestoring();
+  // The entity's saved-derived-properties attribute, read and written without notification;
+  // nil and no effect without one.
+  Ref<NSDictionary> savedDerivedValues();
   void setSavedDerivedValues(const Ref<NSDictionary>& values);
+  // Each key for saving mapped to the saved form of the current value (nil results left out);
+  // nil without keys.
+  Ref<NSDictionary> derivedValuesForSaving();
+  // Stores the restored values as valid, without notifications or firing.
+  void setDerivedValuesForSaving(const Ref<NSDictionary>& values);
+  // Relationship values are saved as unique IDs (collections mapped member by member).
+  Id savedValueFromValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
+  Id valueFromSavedValueForDerivedProperty(const Id& savedValue, HBDerivedPropertyDefinition* property);
+  Id savedDerivedPropertyValueForKey(const QString& key);
+  bool isUsingSavedDerivedValues() const { return _isUsingSavedDerivedValues; }
+  void setIsUsingSavedDerivedValues(bool isUsing);
 
   // MARK: Dynamic dependencies (HBManagedObject-DynamicDependencies.cpp)
   void fireDynamicDependenciesForProperty(HBPropertyDefinition* property);
   void fireDynamicDependenciesForKey(const QString& key);
+  // The inherited notification, then the dependencies of the key fire: every change of a
+  // persistent value (the generated setters send these) or of a standard property (whose
+  // setter a subclass writes with them) fires what read it.
+  void didChangeValueForKey(const QString& key) override;
+  void didChangeValueForKeyWithSetMutationUsingObjects(const QString& key, NSKeyValueSetMutationKind kind,
+                                                       const Ref<NSSet>& objects) override;
+  void didChangeValuesAtIndexesForKey(NSKeyValueChange kind, const Ref<NSIndexSet>& indexes,
+                                      const QString& key) override;
   void notifyChangesInPersistentProperties();
   // The per-property sets (empty until the first registration), for the context's sweeps.
   std::vector<HB::InlineIDSet<6>>& dynamicDependencies() { return _dynamicDependencies; }
@@ -272,6 +340,10 @@ protected:
   bool _isBeingDealloced = false;
   // Derived properties
   std::vector<HBDerivedPropertyInstance> _derivedPropertyInstances;
+  // Key-value observers per observed derived property (by identity); made on first use.
+  std::unique_ptr<std::map<HBPropertyDefinition*, uint32_t>> _observationCountsByPropertyPointer;
+  // Saved derived values
+  bool _isUsingSavedDerivedValues = false;
   // Dynamic dependencies
   std::vector<HB::InlineIDSet<6>> _dynamicDependencies;
 };
