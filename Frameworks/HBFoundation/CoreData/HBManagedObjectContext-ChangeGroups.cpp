@@ -2,6 +2,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBDynamicDependency.h"
+#include "HBFoundation/CoreData/HBEntityNameForChangeGroupKeyProvider.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
@@ -230,3 +231,35 @@ void HBManagedObjectContext::processPendingChanges() {
 }
 
 void HBManagedObjectContext::doProcessPendingChanges() { super::processPendingChanges(); }
+
+// MARK: Change-group key of objects
+
+QString HBManagedObjectContext::entityNameForChangeGroupKeyForObject(const Id& object) const {
+  return HB::entityNameForChangeGroupKey(HB::entityNameForChangeGroupKeyProvider(object));
+}
+
+Id HBManagedObjectContext::commonAncestorOfEntityNameProviderAndEntityNameProvider(const Id& a, const Id& b) const {
+  if (!a || a.get() == b.get()) return a;
+  for (Id ancestor = a; ancestor; ancestor = HB::superProvider(ancestor)) {
+    for (Id candidate = b; candidate; candidate = HB::superProvider(candidate)) {
+      if (candidate.get() == ancestor.get()) return ancestor;
+    }
+  }
+  return nullptr;
+}
+
+QString HBManagedObjectContext::entityNameForChangeGroupKeyForObjects(const Id& objects) const {
+  Id common;
+  bool first = true;
+  for (const Id& object : NS::enumerable(objects)) {
+    const Id provider = HB::entityNameForChangeGroupKeyProvider(object);
+    if (first) {
+      common = provider;
+      first = false;
+      continue;
+    }
+    common = commonAncestorOfEntityNameProviderAndEntityNameProvider(common, provider);
+    if (!common) return HBChangeGroupNameSegmentMultipleEntities;
+  }
+  return HB::entityNameForChangeGroupKey(common);
+}

@@ -1,6 +1,7 @@
 // HBManagedObjectContext(LastValues): batched change notification and last values.
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
+#include "HBFoundation/CoreData/HBDerivedPropertyDefinition.h"
 #include "HBFoundation/CoreData/HBDynamicDependency.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/CoreData/HBPropertyCalculationStep.h"
@@ -13,6 +14,16 @@
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 
 // MARK: Batched notification
+
+Id HBManagedObjectContext::kvPreviousValueForObjectProperty(HBManagedObject* object, HBPropertyDefinition* property) {
+  // Only a derived property reports a previous value: the one cached before the change (nil
+  // while not yet calculated).
+  if (!object || !property || !property->isDerived()) return nullptr;
+  auto* derived = dynamic_cast<HBDerivedPropertyDefinition*>(property);
+  if (!derived) return nullptr;
+  object->ensureDerivedPropertyInstances();
+  return object->cachedDerivedValueAtIndex(derived->derivedPropertyIndex());
+}
 
 void HBManagedObjectContext::registerKVNotificationForObjectProperty(HBManagedObject* object,
                                                                      HBPropertyDefinition* property) {

@@ -4,6 +4,3 @@
 // stub: the context's delayed flushing waits for HBDerivedPropertyDependency (derived)
 void HBManagedObjectContext::requestDelayedFlushingForDependency(HBDerivedPropertyDependency*) {}
 void HBManagedObjectContext::performDelayedFlushing() {}
-
-// stub: waits for HBPropertyDefinition.isDerived and derivedPropertyIndex (defs)
-Id HBManagedObjectContext::kvPreviousValueForObjectProperty(HBManagedObject*, HBPropertyDefinition*) { return nullptr; }

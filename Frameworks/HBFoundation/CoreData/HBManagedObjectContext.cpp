@@ -27,6 +27,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBValueType.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
 HB_IMPLEMENT_CLASS(HBManagedObjectContext, NSManagedObjectContext) {
@@ -229,6 +230,10 @@ QString HBManagedObjectContext::localizedStringForKeyValue(const QString& key, c
   if (!localizationBundle_ || NS::count(localizationBundle_->localizations()) == 0) return value.isNull() ? key : value;
   const Ref<HBLocalizer> localizer = localizationBundle_->localizerForLanguage(locality_->language());
   return localizer ? localizer->localizedStringForKeyValue(key, value) : value;
+}
+
+Ref<HBValueType> HBManagedObjectContext::valueTypeForKeyOfClass(const QString& key, const NSClass* cls) const {
+  return cls ? cls->classMethods().valueTypeForKey(key) : nullptr;
 }
 
 Ref<HBLocality> HBManagedObjectContext::locality() const { return locality_; }

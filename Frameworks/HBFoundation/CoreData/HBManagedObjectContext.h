@@ -37,6 +37,8 @@ class NSNotification;
 class HBPropertyCalculationStep;
 class HBPropertyDefinition;
 class HBSerialDispatchQueue;
+class HBValueType;
+class NSClass;
 class NSError;
 class NSMutableSet;
 class NSPersistentStore;
@@ -150,6 +152,13 @@ public:
   // that flushes.
   void requestDelayedFlushingForDependency(HBDerivedPropertyDependency* dependency);
   void performDelayedFlushing();
+  // The change-group key: the entity name under which changes of the object(s) are grouped.
+  // For several objects the most specific provider they share, "<multiple entities>" when they
+  // share none, nil for none.
+  QString entityNameForChangeGroupKeyForObject(const Id& object) const;
+  QString entityNameForChangeGroupKeyForObjects(const Id& objects) const;
+  // The first of a's chain of super providers (a included) that is in b's chain; nil when none.
+  Id commonAncestorOfEntityNameProviderAndEntityNameProvider(const Id& a, const Id& b) const;
 
   // MARK: Batched change notification and last values (HBManagedObjectContext-LastValues.cpp)
   void registerKVNotificationForObjectProperty(HBManagedObject* object, HBPropertyDefinition* property);
@@ -231,6 +240,9 @@ public:
   virtual void setPreferredLocalizationsLocale(const Ref<NSArray>& languages, const QString& localeIdentifier);
   QString localizedStringForKeyValue(const QString& key, const QString& value) override;
   QString localizedString(const QString& key) override { return localizedStringForKeyValue(key, key); }
+  // The value type of the key as the class answers it (its class-level valueTypeForKey); nil
+  // for a nil class.
+  Ref<HBValueType> valueTypeForKeyOfClass(const QString& key, const NSClass* cls) const;
   Ref<HBLocality> locality() const;
   void setLocality(const Ref<HBLocality>& locality);
   Ref<NSBundle> localizationBundle() const;

@@ -3,6 +3,8 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBUndoManager.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
+#include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNotification.h"
@@ -284,6 +286,58 @@ TEST_F(ChangeGroupsTest, DisposedContextIgnoresItsTrigger) {
   NSNotificationCenter::defaultCenter();  // nothing else to wait for: give the queue two turns
   HB::Testing::runMainLoopUntil([&] { return ++turns > 2; });
   EXPECT_FALSE(ran);
+}
+
+// Bar has the subentities Milestone and Summary; Resource is unrelated.
+objectgraph::ModelBuilder& describeKeyModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"Bar"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  b.entity(u"Milestone"_qs).parent(u"Bar"_qs);
+  b.entity(u"Summary"_qs).parent(u"Bar"_qs);
+  b.entity(u"Resource"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  return b;
+}
+
+TEST(ChangeGroupKeyTest, ObjectsShareTheirMostSpecificCommonEntity) {
+  HBManagedObjectTesting::Stack& shared = HBManagedObjectTesting::sharedStack<describeKeyModel>();
+  const HBManagedObjectTesting::StackView stack{shared, shared.newContext()};
+  const Id milestone = stack.insert<NSManagedObject>(u"Milestone"_qs);
+  const Id milestone2 = stack.insert<NSManagedObject>(u"Milestone"_qs);
+  const Id summary = stack.insert<NSManagedObject>(u"Summary"_qs);
+  const Id bar = stack.insert<NSManagedObject>(u"Bar"_qs);
+  const Id resource = stack.insert<NSManagedObject>(u"Resource"_qs);
+  struct Row {
+    const char* name;
+    std::vector<Id> objects;
+    QString expected;
+  };
+  const std::vector<Row> rows = {
+      {"one object: its entity", {milestone}, u"Milestone"_qs},
+      {"same entity", {milestone, milestone2}, u"Milestone"_qs},
+      {"siblings: their super-entity", {milestone, summary}, u"Bar"_qs},
+      {"an object and its super-entity's", {bar, summary, milestone}, u"Bar"_qs},
+      {"unrelated entities", {milestone, resource}, u"<multiple entities>"_qs},
+      {"unrelated after a common one", {milestone, summary, resource}, u"<multiple entities>"_qs},
+      {"no objects", {}, QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString key = stack.context->entityNameForChangeGroupKeyForObjects(Id(NSArray::arrayWithVector(row.objects)));
+    EXPECT_EQ(key, row.expected);
+    EXPECT_EQ(key.isNull(), row.expected.isNull());
+  }
+  EXPECT_EQ(stack.context->entityNameForChangeGroupKeyForObject(summary), u"Summary"_qs);
+
+  const Id milestoneEntity = Id(stack.entity(u"Milestone"_qs));
+  const Id barEntity = Id(stack.entity(u"Bar"_qs));
+  EXPECT_EQ(stack.context->commonAncestorOfEntityNameProviderAndEntityNameProvider(milestoneEntity, barEntity).get(),
+            barEntity.get());
+  EXPECT_EQ(stack.context->commonAncestorOfEntityNameProviderAndEntityNameProvider(barEntity, milestoneEntity).get(),
+            barEntity.get());
+  EXPECT_FALSE(stack.context->commonAncestorOfEntityNameProviderAndEntityNameProvider(nullptr, barEntity));
+  EXPECT_FALSE(stack.context->commonAncestorOfEntityNameProviderAndEntityNameProvider(barEntity, nullptr));
+  stack.context->dispose();
 }
 
 }  // namespace

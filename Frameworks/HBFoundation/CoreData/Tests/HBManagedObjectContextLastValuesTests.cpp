@@ -2,35 +2,49 @@
 // batch's first previous value, last values per cycle, two generations of deleted objects.
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
+#include "HBFoundation/CoreData/HBDerivedPropertyDefinition.h"
+#include "HBFoundation/CoreData/HBDerivedPropertyInstance.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBManagedObjectProperties.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
-#include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
-#include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
-#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
-#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
-#include "HBFoundation/Platform/Foundation/NSThread.h"
-#include "HBFoundation/Platform/Foundation/NSError.h"
 
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
-// Records the notifications it is asked to send.
+namespace {
+
+// Persistent name and size; derived total (size doubled). Records the notifications it is asked
+// to send.
 class CtxTestNotifiedObject : public HBManagedObject {
   HB_OBJECT(CtxTestNotifiedObject, HBManagedObject)
 public:
+  HB_PERSISTENT_PROPERTY(int64_t, "size", size, Size)
+  HB_DERIVED_PROPERTY(Id, "total", total)
+  Id calculateDerivedTotal() { return NS::box(size() * 2); }
   void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue) override {
     notified.emplace_back(property, previousValue);
     if (onNotify) onNotify();
+  }
+  // Leaves a value in the derived property's instance, as a calculation does.
+  void cacheDerivedValue(HBDerivedPropertyDefinition* property, const Id& value) {
+    ensureDerivedPropertyInstances();
+    if (_derivedPropertyInstances.size() <= property->derivedPropertyIndex()) {
+      _derivedPropertyInstances.resize(property->derivedPropertyIndex() + 1);
+    }
+    _derivedPropertyInstances[property->derivedPropertyIndex()].value = value;
   }
   std::vector<std::pair<HBPropertyDefinition*, Id>> notified;
   std::function<void()> onNotify;
@@ -39,28 +53,34 @@ protected:
   CtxTestNotifiedObject() = default;
 };
 
-HB_IMPLEMENT_CLASS(CtxTestNotifiedObject, HBManagedObject) {}
+}  // namespace
+
+HB_IMPLEMENT_CLASS(CtxTestNotifiedObject, HBManagedObject) {
+  HB_METHOD(b, "calculateDerivedTotal", CtxTestNotifiedObject, calculateDerivedTotal);
+  b.property("total", &CtxTestNotifiedObject::total);
+}
 
 namespace {
 
-// The context uses property definitions only as keys here: two distinct addresses stand for them.
-char propertyStorage[2];
-HBPropertyDefinition* const propertyA = reinterpret_cast<HBPropertyDefinition*>(&propertyStorage[0]);
-HBPropertyDefinition* const propertyB = reinterpret_cast<HBPropertyDefinition*>(&propertyStorage[1]);
+using HBManagedObjectTesting::Stack;
+using HBManagedObjectTesting::StackView;
+
+objectgraph::ModelBuilder& describeModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"Notified"_qs).className(u"CtxTestNotifiedObject"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  b.attribute(u"size"_qs, NSInteger64AttributeType);
+  return b;
+}
 
 class LastValuesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    objectgraph::ModelBuilder b;
-    b.entity(u"Notified"_qs).className(u"CtxTestNotifiedObject"_qs).attribute(u"name"_qs, NSStringAttributeType);
-    QString problem;
-    model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
-    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
-    context = HBManagedObjectContext::alloc()->init();
-    context->setPersistentStoreCoordinator(coordinator);
     first = insert();
     second = insert();
+    propertyA = stack.entity(u"Notified"_qs)->propertyForKey(u"name"_qs).get();
+    propertyB = stack.entity(u"Notified"_qs)->propertyForKey(u"size"_qs).get();
+    derivedTotal = stack.entity(u"Notified"_qs)->propertyForKey(u"total"_qs).as<HBDerivedPropertyDefinition>().get();
+    ASSERT_TRUE(propertyA && propertyB && derivedTotal);
     // Processing registers undo, whose group (by event) holds a change group open until the
     // next turn of the main queue.
     context->processPendingChanges();
@@ -68,15 +88,16 @@ protected:
   }
   void TearDown() override { context->dispose(); }
 
-  Ref<CtxTestNotifiedObject> insert() {
-    return NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Notified"_qs, context)
-        .as<CtxTestNotifiedObject>();
-  }
+  Ref<CtxTestNotifiedObject> insert() { return stack.insert<CtxTestNotifiedObject>(u"Notified"_qs); }
 
-  Ref<NSManagedObjectModel> model;
-  Ref<NSPersistentStoreCoordinator> coordinator;
-  Ref<HBManagedObjectContext> context;
+  Stack& shared = HBManagedObjectTesting::sharedStack<describeModel>();
+  StackView stack{shared, shared.newContext()};
+  Ref<HBManagedObjectContext> context = stack.context;
   Ref<CtxTestNotifiedObject> first, second;
+  // The model's definitions, held by their entity.
+  HBPropertyDefinition* propertyA = nullptr;
+  HBPropertyDefinition* propertyB = nullptr;
+  HBDerivedPropertyDefinition* derivedTotal = nullptr;
 };
 
 TEST_F(LastValuesTest, ThreeChangesInOneBatchGiveOneNotification) {
@@ -86,10 +107,36 @@ TEST_F(LastValuesTest, ThreeChangesInOneBatchGiveOneNotification) {
   EXPECT_NE(context->needsPerformPendingActionsNotificationsMask() & 2u, 0u);
   EXPECT_TRUE(first->notified.empty());
   context->closeChangeGroup();
+  // One each, in the order of the definitions' identities.
   ASSERT_EQ(first->notified.size(), 2u);
-  EXPECT_EQ(first->notified[0].first, propertyA);
-  EXPECT_EQ(first->notified[1].first, propertyB);
+  const std::set<HBPropertyDefinition*> notified = {first->notified[0].first, first->notified[1].first};
+  EXPECT_EQ(notified, (std::set<HBPropertyDefinition*>{propertyA, propertyB}));
+  EXPECT_LT(first->notified[0].first, first->notified[1].first);
   EXPECT_FALSE(context->notifyKVObservedProperties());  // delivered: nothing left
+}
+
+TEST_F(LastValuesTest, PreviousValueIsTheDerivedValueCachedBeforeTheChange) {
+  first->setSize(3);
+  first->cacheDerivedValue(derivedTotal, NS::box(int64_t(6)));  // as if calculated before
+  first->notified.clear();
+  second->notified.clear();
+  context->openChangeGroup();
+  context->registerKVNotificationForObjectProperty(first.get(), derivedTotal);
+  context->registerKVNotificationForObjectProperty(first.get(), propertyB);
+  context->registerKVNotificationForObjectProperty(second.get(), derivedTotal);  // never calculated
+  context->closeChangeGroup();
+  ASSERT_EQ(first->notified.size(), 2u);
+  for (const auto& [property, previous] : first->notified) {
+    SCOPED_TRACE(property == derivedTotal ? "derived" : "persistent");
+    if (property == derivedTotal) {
+      EXPECT_TRUE(NS::isEqual(previous, NS::box(int64_t(6))));
+    } else {
+      EXPECT_EQ(property, propertyB);
+      EXPECT_FALSE(previous);  // only derived properties report a previous value
+    }
+  }
+  ASSERT_EQ(second->notified.size(), 1u);
+  EXPECT_FALSE(second->notified[0].second);
 }
 
 TEST_F(LastValuesTest, ChangeMadeWhileNotifiedIsDeliveredInTheNextRepetition) {

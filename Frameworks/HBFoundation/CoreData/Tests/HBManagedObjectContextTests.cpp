@@ -2,7 +2,9 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBPropertyDefinition.h"
 #include "HBFoundation/CoreData/HBUndoManager.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -13,6 +15,7 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBValueType.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
@@ -43,6 +46,15 @@ protected:
 };
 
 HB_IMPLEMENT_CLASS(CtxTestRefusingObject, HBManagedObject) {}
+
+// The class of an entity with a persistent attribute size.
+class CtxTestTypedObject : public HBManagedObject {
+  HB_OBJECT(CtxTestTypedObject, HBManagedObject)
+protected:
+  CtxTestTypedObject() = default;
+};
+
+HB_IMPLEMENT_CLASS(CtxTestTypedObject, HBManagedObject) {}
 
 namespace {
 
@@ -213,6 +225,24 @@ TEST_F(HBContextTest, ProcessingPendingChangesRunsAsTheQueueFromAnyThread) {
   background->processPendingChanges();
   EXPECT_TRUE(background->saveError(&error)) << NS::description(error).toStdString();
   background->synchronouslyDispatchBlock([&] { background->dispose(); });
+}
+
+objectgraph::ModelBuilder& describeTypedModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"Typed"_qs).className(u"CtxTestTypedObject"_qs);
+  b.attribute(u"size"_qs, NSInteger64AttributeType);
+  return b;
+}
+
+TEST(HBContextValueTypeTest, TheClassAnswersTheValueTypeOfItsProperties) {
+  HBManagedObjectTesting::Stack& shared = HBManagedObjectTesting::sharedStack<describeTypedModel>();
+  const HBManagedObjectTesting::StackView stack{shared, shared.newContext()};
+  const Ref<HBValueType> expected = stack.entity(u"Typed"_qs)->propertyForKey(u"size"_qs)->valueType();
+  ASSERT_TRUE(expected);
+  const NSClass* cls = CtxTestTypedObject::classObject();
+  EXPECT_EQ(stack.context->valueTypeForKeyOfClass(u"size"_qs, cls).get(), expected.get());
+  EXPECT_FALSE(stack.context->valueTypeForKeyOfClass(u"noSuchKey"_qs, cls));
+  EXPECT_FALSE(stack.context->valueTypeForKeyOfClass(u"size"_qs, nullptr));
+  stack.context->dispose();
 }
 
 }  // namespace
