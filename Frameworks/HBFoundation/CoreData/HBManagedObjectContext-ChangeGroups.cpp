@@ -1,6 +1,7 @@
 // HBManagedObjectContext(ChangeGroups): change groups, pending actions and delayed flushing.
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
+#include "HBFoundation/CoreData/HBDerivedPropertyDependency.h"
 #include "HBFoundation/CoreData/HBDynamicDependency.h"
 #include "HBFoundation/CoreData/HBEntityNameForChangeGroupKeyProvider.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
@@ -231,6 +232,42 @@ void HBManagedObjectContext::processPendingChanges() {
 }
 
 void HBManagedObjectContext::doProcessPendingChanges() { super::processPendingChanges(); }
+
+// MARK: Delayed flushing
+
+void HBManagedObjectContext::requestDelayedFlushingForDependency(HBDerivedPropertyDependency* dependency) {
+  if (!dependency) return;
+  const bool batchExisted = bool(dependenciesForDelayedFlushing_);
+  if (!batchExisted) {
+    dependenciesForDelayedFlushing_ = std::make_unique<std::vector<Ref<HBDynamicDependency>>>();
+    dependenciesForDelayedFlushingIndex_ = std::make_unique<std::unordered_set<const HBDynamicDependency*>>();
+  }
+  // Compared by identity: a dependency waits once per batch.
+  if (dependenciesForDelayedFlushingIndex_->insert(dependency).second) {
+    dependenciesForDelayedFlushing_->emplace_back(dependency);
+  }
+  if (!batchExisted) didAddDelayedActionWithRestriction(HBPerformMomentIntermediate);
+}
+
+void HBManagedObjectContext::performDelayedFlushing() {
+  // Requests made while flushing start a new batch, which the loop takes next.
+  while (dependenciesForDelayedFlushing_) {
+    const std::unique_ptr<std::vector<Ref<HBDynamicDependency>>> batch = std::move(dependenciesForDelayedFlushing_);
+    dependenciesForDelayedFlushingIndex_.reset();
+    for (const Ref<HBDynamicDependency>& each : *batch) {
+      // Only derived-property dependencies are ever queued here.
+      auto* dependency = static_cast<HBDerivedPropertyDependency*>(each.get());
+      HBDerivedPropertyDefinition* property = dependency->property();
+      const Id objects = dependency->objects();  // kept: flushing may replace the dependency's objects
+      for (const Id& object : NS::enumerable(objects)) {
+        const Ref<HBManagedObject> managedObject = object.as<HBManagedObject>();
+        if (managedObject && !managedObject->isBeingDeleted()) {
+          managedObject->updateAndFlushIfChangedDerivedProperty(property);
+        }
+      }
+    }
+  }
+}
 
 // MARK: Change-group key of objects
 

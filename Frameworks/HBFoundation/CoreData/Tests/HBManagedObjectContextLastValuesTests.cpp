@@ -3,7 +3,6 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBDerivedPropertyDefinition.h"
-#include "HBFoundation/CoreData/HBDerivedPropertyInstance.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/CoreData/HBManagedObjectProperties.h"
 #include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
@@ -37,14 +36,6 @@ public:
   void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue) override {
     notified.emplace_back(property, previousValue);
     if (onNotify) onNotify();
-  }
-  // Leaves a value in the derived property's instance, as a calculation does.
-  void cacheDerivedValue(HBDerivedPropertyDefinition* property, const Id& value) {
-    ensureDerivedPropertyInstances();
-    if (_derivedPropertyInstances.size() <= property->derivedPropertyIndex()) {
-      _derivedPropertyInstances.resize(property->derivedPropertyIndex() + 1);
-    }
-    _derivedPropertyInstances[property->derivedPropertyIndex()].value = value;
   }
   std::vector<std::pair<HBPropertyDefinition*, Id>> notified;
   std::function<void()> onNotify;
@@ -117,7 +108,7 @@ TEST_F(LastValuesTest, ThreeChangesInOneBatchGiveOneNotification) {
 
 TEST_F(LastValuesTest, PreviousValueIsTheDerivedValueCachedBeforeTheChange) {
   first->setSize(3);
-  first->cacheDerivedValue(derivedTotal, NS::box(int64_t(6)));  // as if calculated before
+  ASSERT_TRUE(NS::isEqual(first->total(), NS::box(int64_t(6))));  // calculated and cached
   first->notified.clear();
   second->notified.clear();
   context->openChangeGroup();
