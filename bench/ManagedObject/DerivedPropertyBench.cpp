@@ -7,7 +7,9 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/CoreData/HBManagedObjectProperties.h"
+#include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
@@ -32,9 +34,9 @@ constexpr int kObjects = 100'000;
 // The measured object: sum reads a and b.
 class BenchItem : public HBManagedObject {
   HB_OBJECT(BenchItem, HBManagedObject)
-  HB_PERSISTENT_PROPERTY(double, u"a"_qs, a, A)
-  HB_PERSISTENT_PROPERTY(double, u"b"_qs, b, B)
-  HB_DERIVED_PROPERTY(double, u"sum"_qs, sum)
+  HB_PERSISTENT_PROPERTY(double, "a", a, A)
+  HB_PERSISTENT_PROPERTY(double, "b", b, B)
+  HB_DERIVED_PROPERTY(double, "sum", sum)
 public:
   Id calculateDerivedSum() { return NSNumber::numberWithDouble(a() + b()); }
 
@@ -45,8 +47,8 @@ protected:
 // The baseline object: the same attributes, no derived property.
 class BenchPlainItem : public HBManagedObject {
   HB_OBJECT(BenchPlainItem, HBManagedObject)
-  HB_PERSISTENT_PROPERTY(double, u"a"_qs, a, A)
-  HB_PERSISTENT_PROPERTY(double, u"b"_qs, b, B)
+  HB_PERSISTENT_PROPERTY(double, "a", a, A)
+  HB_PERSISTENT_PROPERTY(double, "b", b, B)
 protected:
   BenchPlainItem() = default;
 };
@@ -67,7 +69,10 @@ protected:
 
 }  // namespace
 
-HB_IMPLEMENT_CLASS(BenchItem, HBManagedObject) { HB_METHOD(b, "calculateDerivedSum", BenchItem, calculateDerivedSum); }
+HB_IMPLEMENT_CLASS(BenchItem, HBManagedObject) {
+  HB_METHOD(b, "calculateDerivedSum", BenchItem, calculateDerivedSum);
+  b.property("sum", &BenchItem::sum);  // derived properties are declared properties of the class
+}
 HB_IMPLEMENT_CLASS(BenchPlainItem, HBManagedObject) {}
 HB_IMPLEMENT_CLASS(SumObserver, NSObject) {}
 
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
   const Ref<SumObserver> observer = SumObserver::alloc()->init().as<SumObserver>();
   double total = 0;
   for (const auto& item : items) {
-    item->addObserverForKeyPathOptionsContext(observer, u"sum"_qs, 0, nullptr);
+    item->addObserverForKeyPathOptionsContext(observer.get(), u"sum"_qs, NSKeyValueObservingOptions(0), nullptr);
     total += item->sum();
   }
   context->performPendingActionsAtMoment(HBPerformMomentRootGroupClosing);
@@ -182,6 +187,6 @@ int main(int argc, char** argv) {
               (double(heapAfterRound.back()) - double(heapAfterRound.front())) / kObjects);
   std::printf("Notifications delivered: %llu (checksum %.0f)\n", (unsigned long long)observer->notifications, total);
 
-  for (const auto& item : items) item->removeObserverForKeyPath(observer, u"sum"_qs);
+  for (const auto& item : items) item->removeObserverForKeyPath(observer.get(), u"sum"_qs);
   return 0;
 }
