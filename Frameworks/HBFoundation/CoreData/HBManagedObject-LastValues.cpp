@@ -4,7 +4,6 @@
 
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBPropertyDefinition.h"
-#include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 
 namespace {
 
@@ -16,10 +15,9 @@ Id HBManagedObject::lastValueForProperty(HBPropertyDefinition* property) {
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
   if (!context) return valueForProperty(property);
   // The getters answer last values while the context is in last-value mode.
-  const bool wasUsingLastValues = context->useLastValues();
-  context->setUseLastValues(true);
-  HB::ScopeExit restore([&] { context->setUseLastValues(wasUsingLastValues); });
-  return valueForProperty(property);
+  Id value;
+  context->performWithUsingLastValues([&] { value = valueForProperty(property); });
+  return value;
 }
 
 Id HBManagedObject::lastValueForKey(const QString& key) {

@@ -9,6 +9,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 #include "HBFoundation/ValueTypes/HBStringValueType.h"
 #include "HBFoundation/ValueTypes/HBValueForUndefinedKeyMarker.h"
@@ -21,12 +22,15 @@ HB_STRING_CONSTANT(kNonLocalizedLanguage, "English");
 }  // namespace
 
 QString HBManagedObject::localizedStringForKeyValue(const QString& key, const QString& value) {
-  // With a context its localizer decides (it knows the document's language); without one the
-  // texts of the class's bundle in the language the texts are written in.
+  // With a context: the entity's texts in the context's language, then the context's own;
+  // without one the texts of the class's bundle in the language they are written in.
   if (const Ref<HBManagedObjectContext> context = hbManagedObjectContext()) {
-    if (auto* localizing = dynamic_cast<HBStringLocalizing*>(context.get())) {
-      return localizing->localizedStringForKeyValue(key, value);
+    const Ref<HBLocality> locality = context->locality();
+    if (_entity && locality) {
+      const QString text = _entity->localizedStringForKeyValueLocalization(key, QString(), locality->language());
+      if (!text.isNull()) return text;
     }
+    return context->localizedStringForKeyValue(key, value);
   }
   const Ref<NSBundle> bundle = NSBundle::bundleForClass(class_());
   const Ref<HBLocalizer> localizer = bundle ? bundle->localizerForLanguage(kNonLocalizedLanguage.string()) : nullptr;

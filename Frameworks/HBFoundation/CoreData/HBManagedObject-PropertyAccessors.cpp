@@ -188,7 +188,10 @@ bool installAccessor(NSClass* cls, SEL selector, AccessorKind kind, const Ref<HB
 
 bool HBManagedObject::ClassMethods::resolveInstanceMethod(SEL selector) {
   NSClass* cls = self();
-  const Ref<HBEntityDescription> entity = HBEntityDescription::entityForClass(cls);
+  // Accessors stay with the class that resolved them and serve its subclasses: installed on
+  // the base class, one entity's definitions would serve every entity of the system.
+  const Ref<HBEntityDescription> entity =
+      cls == HBManagedObject::classObject() ? nullptr : HBEntityDescription::entityForClass(cls);
   if (entity) {
     const Ref<NSDictionary> all = entity->allPropertyDefinitionsByName();
     const Ref<NSDictionary> persistent = entity->persistentPropertyDefinitionsByName();

@@ -35,9 +35,15 @@ void HBManagedObject::createNewUniqueIDForRenumbering() { createUniqueID(); }
 
 void HBManagedObject::setUniqueID(const QString& uniqueID) {
   leaveTableByUniqueID();
-  HBPersistentPropertyDefinition* property = persistentPropertyForKey(kUniqueIDKey.string());
-  HBAssert(property, "setUniqueID: needs the persistent attribute \"uniqueID\" (class %@)", className());
-  setPersistentValueForProperty(Boxing<QString>::box(uniqueID), property);
+  const Id value = Boxing<QString>::box(uniqueID);
+  if (HBPersistentPropertyDefinition* property = persistentPropertyForKey(kUniqueIDKey.string())) {
+    setPersistentValueForProperty(value, property);
+  } else {
+    // An entity of a model the system did not rebuild has no definitions: the platform's way.
+    willChangeValueForKey(kUniqueIDKey.string());
+    setPrimitiveValueForKey(value, kUniqueIDKey.string());
+    didChangeValueForKey(kUniqueIDKey.string());
+  }
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
   if (!_isBeingDeleted && context && context->isMaintainingLookupTableByUniqueID()) {
     _isInTableByUniqueID = context->addObjectToTableByUniqueID(this);

@@ -12,6 +12,7 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSKeyValueCoding.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSUndoManager.h"
@@ -28,6 +29,7 @@ HB_IMPLEMENT_CLASS(HBManagedObject, NSManagedObject) {
   b.adopts(HBManagedObjectProtocol::protocolObject());
   // Hand-written accessors: registered so that resolution leaves them alone.
   HB_METHOD(b, "setUniqueID:", HBManagedObject, setUniqueID);
+  HB_VALIDATOR(b, "validateUniqueID:error:", HBManagedObject, validateUniqueIDError);
   HB_METHOD(b, "canBeInDerivedRelationship", HBManagedObject, canBeInDerivedRelationship);
   HB_CLASS_METHOD(b, "canBeInDerivedRelationshipSupportsDerivedProperties", HBManagedObject,
                   canBeInDerivedRelationshipSupportsDerivedProperties);
@@ -146,6 +148,12 @@ void HBManagedObject::clearPManagedObjectContext() {
 
 // MARK: Life cycle
 
+void HBManagedObject::awakeAsFault() {
+  super::awakeAsFault();
+  _entity = entity().as<HBEntityDescription>();
+  bindToPlatformContext();
+}
+
 void HBManagedObject::awakeFromInsert() {
   bindToPlatformContext();
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
@@ -178,6 +186,7 @@ void HBManagedObject::markAsBeingInserted() {
 
 void HBManagedObject::awakeFromFetch() {
   super::awakeFromFetch();
+  if (!_entity) _entity = entity().as<HBEntityDescription>();
   bindToPlatformContext();
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
   if (context && context->isMaintainingLookupTableByUniqueID() && dynamic_cast<HBUniquing*>(this)) {
@@ -243,7 +252,8 @@ void HBManagedObject::dealloc() {
   if (const Ref<HBManagedObjectContext> context = hbManagedObjectContext()) {
     context->asCurrentQueuePerformBlock([this] { clearPManagedObjectContext(); });
   }
-  _entity = nullptr;  // from here on isBeingDealloced answers true
+  _isBeingDealloced = true;
+  _entity = nullptr;
   super::dealloc();
 }
 

@@ -10,17 +10,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+class HBCrossStoreRelationshipRecord;
 class HBDerivedPropertyDefinition;
+class HBDerivedPropertyDependency;
 class HBEntityDescription;
 class HBManagedObjectContext;
 class HBPersistentPropertyDefinition;
+class HBPersistentRelationshipDefinition;
 class HBPropertyDefinition;
 class HBValueType;
 class NSDictionary;
 class NSError;
+class NSIndexSet;
 class NSSet;
 class NSURL;
 struct HBDerivedPropertyInstance;
@@ -59,7 +64,7 @@ public:
   bool isDisposed() override;
   bool hb_isDisposed() override { return isDisposed(); }
   bool isNotDisposedReturningError(Ref<NSError>* error);  // error 11 of HBErrorDomain
-  bool isBeingDealloced() const { return !_entity; }
+  bool isBeingDealloced() const { return _isBeingDealloced; }
   bool isBeingRefreshed() const { return _isBeingRefreshed; }
   bool arePersistentSideEffectsAllowed();  // false without a context
   bool wasInsertedInCycle();
@@ -78,6 +83,7 @@ public:
   void refreshFromStore();
 
   // Life-cycle hooks of the platform; overrides call these.
+  void awakeAsFault() override;  // binds an object made from a store, as initialisation does
   void awakeFromInsert() override;
   void awakeFromFetch() override;
   void awakeFromSnapshotEvents(NSSnapshotEventType events) override;
@@ -163,35 +169,156 @@ public:
   bool wasValueForKeyPathModifiedInCycleValueLastValue(const QString& keyPath, Id* value, Id* lastValue);
 
   // MARK: Derived properties (HBManagedObject-DerivedProperties.cpp)
+  // All on the context's queue. A derived value is calculated on first read, cached in the
+  // property's instance and flushed when anything the calculation read changes. Objects
+  // without a context answer nil for every derived property.
   void ensureDerivedPropertyInstances();
   // The value cached in the instance at the index (nil without instances or value).
   Id cachedDerivedValueAtIndex(uint64_t derivedPropertyIndex) const;
+  // The derived getter's body (what the getter installed per derived property runs): calls
+  // the access preparers, answers the last value while the context uses last values, else the
+  // cached or newly calculated value, and registers the read in the current calculation step.
+  Id valueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Calculates and caches; the reentrant-calculation marker while the property is being
+  // calculated on this object.
   Id calculateValueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // The hook computing the value: performs the definition's calculate selector (nil without).
+  virtual Id valueForCalculatingDerivedProperty(HBDerivedPropertyDefinition* property);
   void flushDerivedProperty(HBDerivedPropertyDefinition* property);
   void updateAndFlushIfChangedDerivedProperty(HBDerivedPropertyDefinition* property);
-  // Records a read of the property in the context's current calculation step.
-  void registerDependencyForProperty(HBPropertyDefinition* property);
-  virtual void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue);
-  // The derived getter: the value, calculated when not valid, with the read registered.
-  Id valueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Recalculates the named property at the context's next delayed flushing (nothing before
+  // the first access to any derived property).
+  void requestDelayedFlushingForKey(const QString& key);
+  // After a flush: performs the definition's did-flush selector when it has one.
+  virtual void didFlushDerivedProperty(HBDerivedPropertyDefinition* property);
+  // Sets a derived value directly; it stays valid until the property is flushed.
   void setValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
   void setLastValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
-  // Records a read of the standard property named by the key.
+  Id calculateLastValueForDerivedProperty(HBDerivedPropertyDefinition* property);
+  void flushRememberedLastDerivedPropertyValues();
+  // The valid flag; false while the object has no instances (or for an unknown key).
+  bool isDerivedValueForKeyCalculated(const QString& key);
+  bool isDerivedValueForDerivedPropertyCalculated(HBDerivedPropertyDefinition* property) const;
+  // The dependency of the derived property being calculated in this context now, or nil.
+  Ref<HBDerivedPropertyDependency> currentDerivedPropertInstance();
+  // For a calculator serving several objects at once: unless the context uses last values, a
+  // change of anything read flushes the property on all of them.
+  void derivedPropertyCalculatorWillCalculateObjects(const Id& objects);
+  // Records a read of the property in the context's current calculation step.
+  void registerDependencyForProperty(HBPropertyDefinition* property);
+  // For getters that subclasses write for standard properties.
   void willAccessValueForStandardPropertyWithKey(const QString& key);
+  virtual void disableCalculationWarningsForKey(const QString& key) {}
+  // Lets observers of key paths through object values let go, then drops every instance and
+  // empties the dependency sets (from freeDerivedValues).
   void freeDerivedPropertyInstances();
+  // Key-value observation: derived properties count their observers, so that a flush of an
+  // observed one registers a batched notification with the context.
+  void addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
+                                           NSKeyValueObservingOptions options, void* context) override;
+  void removeObserverForKeyPath(NSObject* observer, const QString& keyPath) override;
+  void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context) override;
+  void doRemoveObserverForKeyPath(NSObject* observer, const QString& keyPath, void* context, bool matchContext);
+  void registerObservationForProperty(HBPropertyDefinition* property);
+  void unregisterObservationForProperty(HBPropertyDefinition* property);
+  uint32_t registeredObservationsForDerivedProperty(HBPropertyDefinition* property) const;
+  uint32_t registeredObservationsForDerivedPropertyKey(const QString& key);
+  void registerKVNotificationIfNeededForProperty(HBPropertyDefinition* property);
+  // Called by the context at the notification moment with the value at the first
+  // registration: observers see the old value before and the new one after.
+  virtual void notifyObservedPropertyPreviousValue(HBPropertyDefinition* property, const Id& previousValue);
 
   // MARK: Saved derived values (HBManagedObject-SavedDerivedValues.cpp)
-  // The saved form of the derived values named by the keys for saving; nil without keys.
-  Ref<NSDictionary> derivedValuesForSaving();
-  // The primitive value of the saved-derived-properties attribute (no effect without one).
+  // Hooks: the names of the derived properties saved with the object (nil: none), and
+  // restored from the saved values (the base: the saved ones).
+  virtual Ref<NSSet> keysOfDerivedValuesForSaving();
+  virtual Ref<NSSet> keysOfDerivedValuesForRestoring();
+  // The entity's saved-derived-properties attribute, read and written without notification;
+  // nil and no effect without one.
+  Ref<NSDictionary> savedDerivedValues();
   void setSavedDerivedValues(const Ref<NSDictionary>& values);
+  // Each key for saving mapped to the saved form of the current value (nil results left out);
+  // nil without keys.
+  Ref<NSDictionary> derivedValuesForSaving();
+  // Stores the restored values as valid, without notifications or firing.
+  void setDerivedValuesForSaving(const Ref<NSDictionary>& values);
+  // Relationship values are saved as unique IDs (collections mapped member by member).
+  Id savedValueFromValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property);
+  Id valueFromSavedValueForDerivedProperty(const Id& savedValue, HBDerivedPropertyDefinition* property);
+  Id savedDerivedPropertyValueForKey(const QString& key);
+  bool isUsingSavedDerivedValues() const { return _isUsingSavedDerivedValues; }
+  void setIsUsingSavedDerivedValues(bool isUsing);
 
   // MARK: Dynamic dependencies (HBManagedObject-DynamicDependencies.cpp)
   void fireDynamicDependenciesForProperty(HBPropertyDefinition* property);
   void fireDynamicDependenciesForKey(const QString& key);
+  // The inherited notification, then the dependencies of the key fire: every change of a
+  // persistent value (the generated setters send these) or of a standard property (whose
+  // setter a subclass writes with them) fires what read it.
+  void didChangeValueForKey(const QString& key) override;
+  void didChangeValueForKeyWithSetMutationUsingObjects(const QString& key, NSKeyValueSetMutationKind kind,
+                                                       const Ref<NSSet>& objects) override;
+  void didChangeValuesAtIndexesForKey(NSKeyValueChange kind, const Ref<NSIndexSet>& indexes,
+                                      const QString& key) override;
   void notifyChangesInPersistentProperties();
   // The per-property sets (empty until the first registration), for the context's sweeps.
   std::vector<HB::InlineIDSet<6>>& dynamicDependencies() { return _dynamicDependencies; }
+
+  // MARK: Cross-store relationships (HBManagedObject-CrossStoreRelationships.cpp)
+  // A cross-store relationship R (a transient relationship definition) has a record property P
+  // holding an HBCrossStoreRelationshipRecord that says where R's target lives. The object
+  // keeps both consistent: a known target fills the record; a changed record reconnects R,
+  // loading the target document's store only when asked to (mode 1).
+  // The record of the relationship named by the key, after every record was filled from its
+  // target; nil for a key that names no cross-store relationship.
+  Ref<HBCrossStoreRelationshipRecord> recordForCrossStoreRelationshipForKey(const QString& key);
+  // Sets the record property, then validates the relationship against it.
+  void setRecordForCrossStoreRelationshipForKey(const Ref<HBCrossStoreRelationshipRecord>& record, const QString& key);
+  // Clears the relationship when a record is set and the current target is not its target.
+  void validateCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  // Stores the target's targeting record as the record when it differs.
+  void fillValueForCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  void fillCrossStoreRelationshipValues();
+  // Whether any cross-store relationship of the entity has a target.
+  bool hasCrossStoreRelationships();
+  // A record pointing at this object: its unique URI and a bookmark of its store's document
+  // (without credentials); no origin, no name.
+  Ref<HBCrossStoreRelationshipRecord> targetingCrossStoreRelationshipRecord();
+  // The record names this object's document and, when it has a target object URI, this object.
+  bool isTargetOfCrossStoreRelationshipRecord(const Ref<HBCrossStoreRelationshipRecord>& record);
+  // Queues, at the context's minimal moment, validating and connecting the relationship with
+  // mode 0 and failures reported to the context's cross-store relationship delegate.
+  void didChangeRecordForCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  void didChangeCrossStoreRelationship(HBPersistentRelationshipDefinition* relationship);
+  // Connects the relationship to the record's target (steps in the .cpp). A failure leaves the
+  // record as it was and the relationship cleared when it had a wrong target.
+  bool connectCrossStoreRelationshipWithUserNamePasswordModeError(HBPersistentRelationshipDefinition* relationship,
+                                                                 const QString& userName, const QString& password,
+                                                                 int32_t mode, Ref<NSError>* error);
+  void connectCrossStoreRelationshipWithUserNamePasswordModeNotifyOnFailure(
+      HBPersistentRelationshipDefinition* relationship, const QString& userName, const QString& password, int32_t mode,
+      bool notifyOnFailure);
+  // Steps of connecting that subclasses may change; user name and password are for targets
+  // that need credentials (the base uses neither).
+  virtual Ref<NSPersistentStore> targetStoreForCrossStoreRelationshipRecordUserNamePasswordAddIfNeededError(
+      const Ref<HBCrossStoreRelationshipRecord>& record, const QString& userName, const QString& password,
+      bool addIfNeeded, Ref<NSError>* error);
+  virtual Ref<NSPersistentStore> addTargetStoreForCrossStoreRelationshipRecordWithDocumentURLError(
+      const Ref<HBCrossStoreRelationshipRecord>& record, const Ref<NSURL>& documentURL, Ref<NSError>* error);
+  // The context delegate's URL when it gives one, else the URL as resolved; nil with the
+  // delegate's error.
+  virtual Ref<NSURL> adjustedTargetDocumentURLForCrossStoreRelationshipRecordError(
+      const Ref<NSURL>& documentURL, const Ref<HBCrossStoreRelationshipRecord>& record, Ref<NSError>* error);
+  virtual Ref<NSManagedObject> fetchTargetObjectWithURIStoreForCrossStoreRelationshipWithKeyUserNamePasswordError(
+      const Ref<NSURL>& targetObjectURI, const Ref<NSPersistentStore>& store, const QString& key,
+      const QString& userName, const QString& password, Ref<NSError>* error);
+  // false (HBErrorDomain 3) when the to-one relationship's inverse on the target already holds
+  // another object.
+  virtual bool checkInverseForConnectingRelationshipToTargetError(HBPersistentRelationshipDefinition* relationship,
+                                                                  const Ref<NSManagedObject>& target,
+                                                                  Ref<NSError>* error);
+  // HBErrorDomain 1 naming the document's path.
+  virtual Ref<NSError> createCouldNotFindTargetDocumentErrorWithURL(const Ref<NSURL>& documentURL);
 
 protected:
   HBManagedObject();
@@ -208,8 +335,15 @@ protected:
   bool _isBeingDeleted = false;
   bool _isBeingRefreshed = false;
   bool _isInTableByUniqueID = false;
+  // Set at the start of deallocation; the entity alone cannot tell (a fault made from a store
+  // has none until it wakes).
+  bool _isBeingDealloced = false;
   // Derived properties
   std::vector<HBDerivedPropertyInstance> _derivedPropertyInstances;
+  // Key-value observers per observed derived property (by identity); made on first use.
+  std::unique_ptr<std::map<HBPropertyDefinition*, uint32_t>> _observationCountsByPropertyPointer;
+  // Saved derived values
+  bool _isUsingSavedDerivedValues = false;
   // Dynamic dependencies
   std::vector<HB::InlineIDSet<6>> _dynamicDependencies;
 };

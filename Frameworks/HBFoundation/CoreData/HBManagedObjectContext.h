@@ -41,6 +41,7 @@ class NSError;
 class NSMutableSet;
 class NSPersistentStore;
 class NSSet;
+class NSURL;
 struct AccessPreparerCall;
 
 // The pending-action moments; the same values serve as restrictions of delayed blocks and
@@ -286,6 +287,10 @@ public:
   // Enters the object under its uniqueID; false when it has none. Only while the table exists.
   bool addObjectToTableByUniqueID(HBManagedObject* object);
   void removeObjectFromTableByUniqueID(HBManagedObject* object);
+  // The error of a unique ID that two objects carry: HBErrorDomain 10 "Found multiple objects
+  // for uniqueID %@ (%@ and %@)".
+  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, HBManagedObject* object1,
+                                                           HBManagedObject* object2);
   // false with the error on failure; otherwise the object found (or nil) in *object.
   bool existingObjectWithUniqueIDInStoreWithEntitiesFetchIfNeededError(Ref<HBManagedObject>* object,
                                                                        const QString& uniqueID,
@@ -309,9 +314,20 @@ public:
   // The table's entry of exactly this object under the ID; nullptr when none.
   HBManagedObject* lookupObjectInTableByUniqueID(HBManagedObject* object, const QString& uniqueID) const;
   Ref<NSMutableSet> objectsInTableByUniqueID(const QString& uniqueID) const;
-  // HBErrorDomain 10 "Found multiple objects for uniqueID %@ (%@ and %@)".
-  Ref<NSError> newDuplicateUniqueIDErrorWithObject1Object2(const QString& uniqueID, const Id& object1,
-                                                           const Id& object2);
+  // A unique-object URI ("x-coredata-u") or one of the platform's object-ID URIs. false with
+  // the error on failure; otherwise *object is the object, or nil for an unknown store, entity
+  // or ID and for an object that is gone or being deleted.
+  bool existingObjectWithURIFetchIfNeededError(Ref<NSManagedObject>* object, const Ref<NSURL>& uri, bool fetchIfNeeded,
+                                               Ref<NSError>* error);
+  // Hook: every object of the base entities implementing uniquing in the stores gets a new
+  // unique ID; false with the error of a fetch that failed.
+  virtual bool renumberObjectsWithUniqueIDsInStoresError(const Ref<NSArray>& stores, Ref<NSError>* error);
+
+  // MARK: Store errors (HBManagedObjectContext-StoreErrors.cpp)
+  // HBErrorDomain 2 for a document whose store has the identifier of an open store, with the
+  // underlying error; the underlying error itself when the open store has no document URL.
+  Ref<NSError> doubleUUIDErrorForDocumentURLUnderlyingError(const Ref<NSURL>& documentURL,
+                                                            const Ref<NSError>& underlyingError);
 
   // MARK: HBDispatchQueueing (HBManagedObjectContext.cpp)
   QString dispatchQueueLabel() override;

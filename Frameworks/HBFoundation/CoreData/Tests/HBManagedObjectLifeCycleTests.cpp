@@ -181,6 +181,61 @@ TEST_F(HBManagedObjectLifeCycleTest, ValidationHookRunsAfterThePlatformsValidati
   EXPECT_EQ(item->validateCalls, 2);
 }
 
+TEST_F(HBManagedObjectLifeCycleTest, RefreshFromStoreTakesAnotherContextsChanges) {
+  const Ref<MOLifeItem> item = stack.insert<MOLifeItem>(u"LifeItem"_qs);
+  item->setTitle(u"before"_qs);
+  ASSERT_TRUE(stack.context->saveError(nullptr));
+  item->refreshFromStore();  // nothing changed: nothing happens
+  EXPECT_EQ(item->title(), u"before"_qs);
+
+  const Ref<HBManagedObjectContext> other = HBManagedObjectTesting::sharedStack<describeModel>().newContext();
+  const Ref<MOLifeItem> there = other->objectWithID(item->objectID()).as<MOLifeItem>();
+  ASSERT_TRUE(there);
+  // A fault made from the store is bound before it fires.
+  EXPECT_TRUE(there->isFault());
+  EXPECT_EQ(there->hbManagedObjectContext(), other);
+  EXPECT_EQ(there->hbEntity(), stack.entity(u"LifeItem"_qs).get());
+  EXPECT_FALSE(there->isBeingDealloced());
+  there->setTitle(u"after"_qs);
+  ASSERT_TRUE(other->saveError(nullptr));
+
+  item->refreshFromStore();
+  EXPECT_EQ(item->title(), u"after"_qs);
+  EXPECT_FALSE(item->isBeingDeleted());
+  EXPECT_FALSE(item->isBeingRefreshed());
+}
+
+TEST_F(HBManagedObjectLifeCycleTest, RefreshFromStoreOfAnObjectGoneFromTheStoreDeletesIt) {
+  const Ref<MOLifeItem> item = stack.insert<MOLifeItem>(u"LifeItem"_qs);
+  ASSERT_TRUE(stack.context->saveError(nullptr));
+  const Ref<HBManagedObjectContext> other = HBManagedObjectTesting::sharedStack<describeModel>().newContext();
+  other->deleteObject(other->objectWithID(item->objectID()));
+  ASSERT_TRUE(other->saveError(nullptr));
+
+  item->refreshFromStore();
+  EXPECT_TRUE(item->isBeingDeleted());
+  EXPECT_FALSE(item->canBeInDerivedRelationship());
+  EXPECT_TRUE(item->isFault());
+}
+
+TEST_F(HBManagedObjectLifeCycleTest, InsertedObjectIsNotRefreshed) {
+  const Ref<MOLifeItem> item = stack.insert<MOLifeItem>(u"LifeItem"_qs);
+  item->setTitle(u"unsaved"_qs);
+  item->refreshFromStore();
+  EXPECT_EQ(item->title(), u"unsaved"_qs);
+  EXPECT_FALSE(item->isBeingDeleted());
+}
+
+TEST_F(HBManagedObjectLifeCycleTest, TurningIntoAFaultKeepsTheContext) {
+  const Ref<MOLifeItem> item = stack.insert<MOLifeItem>(u"LifeItem"_qs);
+  item->setTitle(u"saved"_qs);
+  ASSERT_TRUE(stack.context->saveError(nullptr));
+  stack.context->refreshObjectMergeChanges(item, false);
+  EXPECT_TRUE(item->isFault());
+  EXPECT_EQ(item->hbManagedObjectContext(), stack.context);
+  EXPECT_EQ(item->title(), u"saved"_qs) << "the fault fires on the next read";
+}
+
 TEST_F(HBManagedObjectLifeCycleTest, DeletableByDefault) {
   const Ref<MOLifeItem> item = stack.insert<MOLifeItem>(u"LifeItem"_qs);
   EXPECT_TRUE(item->isDeletable(nullptr));

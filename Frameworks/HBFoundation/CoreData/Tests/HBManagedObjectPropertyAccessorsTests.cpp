@@ -56,8 +56,20 @@ protected:
   MOTask() = default;
 };
 
+// A sub-entity's class: inherits the typed accessors, which must find the sub-entity's
+// (shared) definitions, and adds a property of its own.
+class MOMilestone : public MOTask {
+  HB_OBJECT(MOMilestone, MOTask)
+public:
+  HB_PERSISTENT_PROPERTY(QString, "deadline", deadline, Deadline)
+
+protected:
+  MOMilestone() = default;
+};
+
 }  // namespace
 
+HB_IMPLEMENT_CLASS(MOMilestone, MOTask) {}
 HB_IMPLEMENT_CLASS(MOTask, HBManagedObject) {
   HB_METHOD(b, "calculateDerivedTotal", MOTask, calculateDerivedTotal);
   HB_OUT_METHOD(b, "mayChangeLockedNoteError:", MOTask, mayChangeLockedNoteError);
@@ -79,6 +91,8 @@ objectgraph::ModelBuilder& describeModel(objectgraph::ModelBuilder& b) {
   b.attribute(u"directory"_qs, NSStringAttributeType);
   b.toMany(u"subtasks"_qs, u"Task"_qs).inverse(u"parent"_qs);
   b.toOne(u"parent"_qs, u"Task"_qs).inverse(u"subtasks"_qs);
+  b.entity(u"Milestone"_qs).className(u"MOMilestone"_qs).parent(u"Task"_qs);
+  b.attribute(u"deadline"_qs, NSStringAttributeType);
   return b;
 }
 
@@ -135,6 +149,24 @@ TEST_F(HBManagedObjectPropertyAccessorsTest, GeneratedAndTypedAccessorsShareTheV
   EXPECT_TRUE(NS::isEqual(task->primitiveValueForKey(u"Note"_qs), Id(u"capital"_qs)));
   task->perform<void>(HB_SEL("setDirectory:"), u"/tmp"_qs);
   EXPECT_TRUE(NS::isEqual(task->primitiveValueForKey(u"directory"_qs), Id(u"/tmp"_qs)));
+}
+
+TEST_F(HBManagedObjectPropertyAccessorsTest, SubEntitiesShareTheInheritedAccessors) {
+  const Ref<MOMilestone> milestone = stack.insert<MOMilestone>(u"Milestone"_qs);
+  ASSERT_TRUE(milestone);
+  // The typed accessors of MOTask meet two entities; each object reads its own value.
+  task->setTitle(u"task"_qs);
+  milestone->setTitle(u"milestone"_qs);
+  milestone->setDeadline(u"Friday"_qs);
+  EXPECT_EQ(task->title(), u"task"_qs);
+  EXPECT_EQ(milestone->title(), u"milestone"_qs);
+  EXPECT_EQ(milestone->deadline(), u"Friday"_qs);
+  EXPECT_TRUE(milestone->respondsToSelector(HB_SEL("setDirectDeadline:")));
+  EXPECT_FALSE(task->respondsToSelector(HB_SEL("deadline"))) << "the parent entity has no deadline";
+  EXPECT_EQ(milestone->propertyForKey(u"title"_qs), task->propertyForKey(u"title"_qs))
+      << "persistent definitions are shared with sub-entities";
+  milestone->addSubtasks(NSSet::setWithObject(Id(task)));
+  EXPECT_EQ(task->valueForKey(u"parent"_qs), Id(milestone));
 }
 
 TEST_F(HBManagedObjectPropertyAccessorsTest, SetterSendsNotificationsEvenForAnEqualValue) {

@@ -119,6 +119,48 @@ TEST_F(HBManagedObjectUniqueIDsTest, WithoutUniqueIDTheObjectIDsURIServes) {
   EXPECT_FALSE(plain->uniqueURI());
 }
 
+TEST_F(HBManagedObjectUniqueIDsTest, SettingAUniqueIDKeepsTheTableCurrent) {
+  stack.context->setIsMaintainingLookupTableByUniqueID(true);
+  const Ref<MOUniqueItem> item = stack.insert<MOUniqueItem>(u"UniqueItem"_qs);
+  item->setUniqueID(u"u1"_qs);
+  EXPECT_EQ(stack.context->lookupObjectInTableByUniqueID(item.get(), u"u1"_qs), item.get());
+  item->setUniqueID(u"u2"_qs);
+  EXPECT_EQ(stack.context->lookupObjectInTableByUniqueID(item.get(), u"u1"_qs), nullptr) << "the old entry left";
+  EXPECT_EQ(stack.context->lookupObjectInTableByUniqueID(item.get(), u"u2"_qs), item.get());
+}
+
+TEST_F(HBManagedObjectUniqueIDsTest, ObjectBeingDeletedLeavesTheTableForGood) {
+  stack.context->setIsMaintainingLookupTableByUniqueID(true);
+  const Ref<MOUniqueItem> item = stack.insert<MOUniqueItem>(u"UniqueItem"_qs);
+  item->setUniqueID(u"gone"_qs);
+  stack.context->deleteObject(item);
+  stack.context->processPendingChanges();
+  ASSERT_TRUE(item->isBeingDeleted());
+  EXPECT_EQ(stack.context->lookupObjectInTableByUniqueID(item.get(), u"gone"_qs), nullptr);
+  item->setUniqueID(u"again"_qs);
+  EXPECT_EQ(stack.context->lookupObjectInTableByUniqueID(item.get(), u"again"_qs), nullptr);
+}
+
+TEST_F(HBManagedObjectUniqueIDsTest, ValidationRefusesAnotherObjectsUniqueID) {
+  stack.context->setIsMaintainingLookupTableByUniqueID(true);
+  const Ref<MOUniqueItem> first = stack.insert<MOUniqueItem>(u"UniqueItem"_qs);
+  const Ref<MOUniqueItem> second = stack.insert<MOUniqueItem>(u"UniqueItem"_qs);
+  first->setUniqueID(u"taken"_qs);
+  second->setUniqueID(u"own"_qs);
+  Id unchanged = Id(u"taken"_qs);
+  EXPECT_TRUE(first->validateUniqueIDError(unchanged, nullptr)) << "finding the object itself is valid";
+  Id duplicate = Id(u"taken"_qs);
+  Ref<NSError> error;
+  EXPECT_FALSE(second->validateUniqueIDError(duplicate, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->domain(), HBErrorDomain.string());
+  EXPECT_EQ(error->code(), 10);
+  // The platform's validation of the attribute reaches the same check.
+  error = nullptr;
+  EXPECT_FALSE(second->validateValueForKeyError(duplicate, u"uniqueID"_qs, &error));
+  EXPECT_TRUE(error);
+}
+
 TEST_F(HBManagedObjectUniqueIDsTest, UniqueIDValidation) {
   const Ref<MOUniqueItem> item = stack.insert<MOUniqueItem>(u"UniqueItem"_qs);
   Id none;

@@ -97,6 +97,9 @@ public:
   Ref<NSDictionary> committedValuesForKeys(const Ref<NSArray>& keys);
 
   // Hooks.
+  // After the context made the object for an ID (a fault, entity and ID set, registered):
+  // the object's initialisation when it comes from a store.
+  virtual void awakeAsFault() {}
   virtual void awakeFromInsert() {}
   virtual void awakeFromFetch() {}
   virtual void awakeFromSnapshotEvents(NSSnapshotEventType events) {}

@@ -213,6 +213,7 @@ Ref<NSManagedObject> NSManagedObjectContext::makeObject(const Ref<NSManagedObjec
   object->slots_.assign(object->entity_->slotProperties().size(), Id());
   object->filled_.assign(object->slots_.size(), false);
   registerObject(object.get());
+  object->awakeAsFault();
   return object;
 }
 

@@ -315,13 +315,14 @@ public:
   // MARK: Key-value observing
   // The observer is held without ownership: it removes itself before it goes away. The
   // observed object keeps the values along a key path ("a" of "a.b.c") while observed.
-  // Bodies live in Foundation (NSObject-KeyValueObserving.cpp).
-  void addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
-                                           NSKeyValueObservingOptions options, void* context);
+  // Bodies live in Foundation (NSObject-KeyValueObserving.cpp). Virtual so that managed
+  // objects can count the observers of their derived properties; overrides call these.
+  virtual void addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
+                                                   NSKeyValueObservingOptions options, void* context);
   // Both raise NSRangeException for a registration that does not exist; without a context
   // the most recent registration of observer and key path goes.
-  void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context);
-  void removeObserverForKeyPath(NSObject* observer, const QString& keyPath);
+  virtual void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context);
+  virtual void removeObserverForKeyPath(NSObject* observer, const QString& keyPath);
   // Receives the notifications; the default raises NSInternalInconsistencyException, as an
   // unhandled notification does on the platform.
   virtual void observeValueForKeyPathOfObjectChangeContext(const QString& keyPath, const Id& object,
