@@ -133,11 +133,18 @@ public:
   // Sent by the system's context before it deletes the object; managed object classes override.
   virtual void willBeDeleted() {}
   // The root class's change notifications, bypassing this class's change tracking: observers
-  // hear of the change, the object is not marked updated. (Member calls of the free functions
-  // of the same names need `::` inside this class and its subclasses.)
+  // hear of the change, the object is not marked updated.
   void NSObjectWillChangeValueForKey(const QString& key);
   void NSObjectDidChangeValueForKey(const QString& key);
   void NSObjectNotifyKey(const QString& key);  // will and did at once
+  // The free functions of the same names, which the members above would otherwise hide in
+  // this class and its subclasses.
+  static void NSObjectWillChangeValueForKey(NSObject* object, const QString& key) {
+    ::NSObjectWillChangeValueForKey(object, key);
+  }
+  static void NSObjectDidChangeValueForKey(NSObject* object, const QString& key) {
+    ::NSObjectDidChangeValueForKey(object, key);
+  }
 
 protected:
   NSManagedObject();
