@@ -10,7 +10,8 @@ HB_PROTOCOL(HBEntityNameForChangeGroupKeyProvider, "HBEntityNameForChangeGroupKe
 
 namespace {
 // The change-group name segment for changes of several entities, which the root class stands
-// for (the context's own constant of the same text).
+// for: the text of the context's HBChangeGroupNameSegmentMultipleEntities. Spelt here because
+// the providers sit below the context (entity descriptions use them); a test pins the two.
 constexpr char16_t kMultipleEntities[] = u"<multiple entities>";
 }  // namespace
 

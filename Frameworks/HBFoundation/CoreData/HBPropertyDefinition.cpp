@@ -99,7 +99,12 @@ Ref<HBValueType> HBPropertyDefinition::createValueType() {
 void HBPropertyDefinition::resolveValueTypeLocked() {
   if (isValueTypeValid_) return;
   Ref<HBValueType> type = createValueType();
-  if (!type) type = NSObject::defaultValueTypeForValueClassProperty(valueClass(), Id(this));
+  if (!type) {
+    // The managed object class may override the default (its ClassMethods).
+    NSClass* cls = managedObjectClass();
+    type = cls ? cls->classMethods().defaultValueTypeForValueClassProperty(valueClass(), Id(this))
+               : NSObject::defaultValueTypeForValueClassProperty(valueClass(), Id(this));
+  }
   valueType_ = type;
   isValueTypeValid_ = true;
 }

@@ -69,6 +69,11 @@ Ref<HBValueType> NSObject::valueTypeForKeyPath(const QString& keyPath) {
 
 Ref<HBValueType> NSObject::valueTypeForUndefinedKey(const QString&) { return nullptr; }
 
+Ref<HBValueType> NSObject::ClassMethods::defaultValueTypeForValueClassProperty(const NSClass* valueClass,
+                                                                            const Id& property) {
+  return NSObject::defaultValueTypeForValueClassProperty(valueClass, property);
+}
+
 Ref<HBValueType> NSObject::defaultValueTypeForValueClassProperty(const NSClass* valueClass, const Id&) {
   if (!valueClass) return nullptr;
   if (valueClass->isSubclassOfClass(NSDate::classObject())) return meta<HBDateTimeValueType>().valueType();

@@ -4,6 +4,7 @@
 
 #include "HBFoundation/CoreData/HBDerivedPropertyDefinition.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/CoreData/HBPersistentAttributeDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
@@ -276,7 +277,8 @@ TEST(HBEntityDescription, NamesChangeGroupKeysAlongEntitiesAndClasses) {
   const Id plain = NSSet::set();
   const Id provider = HB::entityNameForChangeGroupKeyProvider(plain);
   EXPECT_EQ(HB::entityNameForChangeGroupKey(provider), plain->className());
-  EXPECT_EQ(HB::entityNameForChangeGroupKey(Id(NSObject::classObject())), u"<multiple entities>"_qs);
+  // The providers sit below the context, so they spell the context's constant themselves.
+  EXPECT_EQ(HB::entityNameForChangeGroupKey(Id(NSObject::classObject())), HBChangeGroupNameSegmentMultipleEntities);
   EXPECT_EQ(HB::superProvider(Id(NSSet::classObject())), Id(NSObject::classObject()));
 }
 

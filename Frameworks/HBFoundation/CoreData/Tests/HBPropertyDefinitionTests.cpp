@@ -38,6 +38,12 @@ public:
       return meta<HBIntegerValueType>().valueType();
     }
     Id defaultValueForTransformableBlob() { return u"class default"_qs; }
+    // Overrides the default by value class for one property, which it is handed.
+    Ref<HBValueType> defaultValueTypeForValueClassProperty(const NSClass* valueClass, const Id& property) override {
+      const Ref<HBPropertyDefinition> definition = property.as<HBPropertyDefinition>();
+      if (definition && definition->name() == u"due"_qs) return meta<HBIntegerValueType>().valueType();
+      return HBManagedObject::ClassMethods::defaultValueTypeForValueClassProperty(valueClass, property);
+    }
   };
   Id calculateDerivedScore() { return Id(); }
   void setScore(const Id&) {}
@@ -67,10 +73,12 @@ HB_IMPLEMENT_CLASS(DefsTestThing, HBManagedObject) {
   HB_METHOD(b, "fooBarValueType", DefsTestThing, fooBarValueType);
   HB_MARKER(b, "whenSupportsDerivedProperties");
   HB_MARKER(b, "plainSupportsDerivedProperties");
+  HB_MARKER(b, "dueSupportsDerivedProperties");
   b.property("score", &DefsTestThing::plain);
   b.property("label", &DefsTestThing::plain);
   b.property("when", &DefsTestThing::when);
   b.property("plain", &DefsTestThing::plain);
+  b.property("due", &DefsTestThing::when);
 }
 
 namespace {
@@ -151,6 +159,7 @@ TEST_F(HBPropertyDefinitionTest, ResolvesValueTypesByTheRulesInOrder) {
       {"uuid", nullptr, "no value-type class for UUIDs and no declared property"},
       {"when", HBDateTimeValueType::classObject(), "the declared NSDate property gives the date-time default"},
       {"plain", nullptr, "an untyped object property has no default"},
+      {"due", HBIntegerValueType::classObject(), "the class overrides the default by value class"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

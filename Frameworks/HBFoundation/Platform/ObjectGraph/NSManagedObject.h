@@ -114,6 +114,38 @@ public:
 
   QString description() const override;
 
+  // MARK: NSManagedObject(HBExtensions)
+  // Bodies in HBFoundation/CoreData/NSManagedObject-HBExtensions.cpp (willBeDeleted excepted).
+  QString entityName() const;  // the entity's name
+  // The object ID's URI path without its leading "/" ("Task/p42"); QString() when the path
+  // has fewer than 2 characters.
+  QString storeRelativeObjectID() const;
+  bool hasChangesInPersistentProperties();  // changedValues is not empty
+  // Each key (any enumerable of strings) mapped to valueForKey, NSNull for nil.
+  Ref<NSDictionary> snapshotValuesForKeys(const Id& keys);
+  // One fetch of the receiver with the key paths prefetched; a failure is only logged.
+  void prefetchRelationshipPaths(const Ref<NSArray>& keyPaths);
+  // While the relationship `name` is still a fault: one fetch of `objects` (any enumerable of
+  // its destinations) with `keyPaths` (nil: none) prefetched; a failure is only logged.
+  void batchFaultToManyRelationshipWithNamePrefetchPaths(const Id& objects, const QString& name,
+                                                         const Ref<NSArray>& keyPaths);
+  void assignToStore(const Ref<NSPersistentStore>& store);  // nil: nothing
+  // Sent by the system's context before it deletes the object; managed object classes override.
+  virtual void willBeDeleted() {}
+  // The root class's change notifications, bypassing this class's change tracking: observers
+  // hear of the change, the object is not marked updated.
+  void NSObjectWillChangeValueForKey(const QString& key);
+  void NSObjectDidChangeValueForKey(const QString& key);
+  void NSObjectNotifyKey(const QString& key);  // will and did at once
+  // The free functions of the same names, which the members above would otherwise hide in
+  // this class and its subclasses.
+  static void NSObjectWillChangeValueForKey(NSObject* object, const QString& key) {
+    ::NSObjectWillChangeValueForKey(object, key);
+  }
+  static void NSObjectDidChangeValueForKey(NSObject* object, const QString& key) {
+    ::NSObjectDidChangeValueForKey(object, key);
+  }
+
 protected:
   NSManagedObject();
   ~NSManagedObject() override;

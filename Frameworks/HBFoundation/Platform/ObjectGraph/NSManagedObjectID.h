@@ -55,6 +55,16 @@ public:
   QString description() const override;  // "<x-coredata://…/Commit/p42>"
   Id copyWithZone(void*) const override { return Id(const_cast<NSManagedObjectID*>(this)); }
 
+  // MARK: NSManagedObjectID(HBExtensions)
+  // Bodies in HBFoundation/CoreData/NSManagedObjectID-HBExtensions.cpp.
+  QString serializedObjectID() const;  // the URI representation's absolute string
+  // Whether the serialised ID contains "/<entityName>/".
+  static bool serializedObjectIDContainsEntityName(const QString& serializedObjectID, const QString& entityName);
+  // 0 for a temporary ID; else the integer reading of the URI's last path component after its
+  // first character (0 when no digits follow).
+  uint64_t primaryKey() const;
+  QString javascriptCompatibleIdentifier() const;  // the URI's last path component, "-" as "_"
+
 protected:
   NSManagedObjectID() = default;
   ~NSManagedObjectID() override;

@@ -164,6 +164,9 @@ public:
     // MARK: NSObject(HBExtensions)
     // The class method <key>ValueType (arity 0) when registered, else nil.
     virtual Ref<HBValueType> valueTypeForKey(const QString& key);
+    // The default value type of a property by its value class; the root answers
+    // NSObject::defaultValueTypeForValueClassProperty. Managed object classes override it.
+    virtual Ref<HBValueType> defaultValueTypeForValueClassProperty(const NSClass* valueClass, const Id& property);
     // The value formatted by the formatter of the key's value type; without a value type,
     // the value's description (QString() for nil).
     QString formattedValueForKeyContextOptions(const Id& value, const QString& key, const Id& context,
@@ -440,7 +443,8 @@ public:
   Ref<HBValueType> valueTypeForKeyPath(const QString& keyPath);
   virtual Ref<HBValueType> valueTypeForUndefinedKey(const QString& key);  // nil
   // Dates, strings, attributed strings and numbers get the shared value type of their kind;
-  // any other class nil. The property is not used.
+  // any other class nil. The property is not used. The root's answer: to let a class override
+  // it, ask its ClassMethods (cls->classMethods().defaultValueTypeForValueClassProperty).
   static Ref<HBValueType> defaultValueTypeForValueClassProperty(const NSClass* valueClass, const Id& property);
   QString formattedValueForKeyContextOptions(const QString& key, const Id& context, const Ref<NSDictionary>& options);
   // Parses with the formatter of the key's value type; false without a value type or formatter.
