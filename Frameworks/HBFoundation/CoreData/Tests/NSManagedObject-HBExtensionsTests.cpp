@@ -18,6 +18,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,10 @@ protected:
     b.toOne(u"parent"_qs, u"Task"_qs).inverse(u"subtasks"_qs);
     b.entity(u"TaskGroup"_qs);
     b.attribute(u"title"_qs, NSStringAttributeType);
-    QString problem;
-    const Ref<NSManagedObjectModel> model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
+    const Ref<NSManagedObjectModel> model = HBManagedObjectTesting::builtModel(b);
+    ASSERT_TRUE(model);
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
-    store = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"InMemory"_qs, QString(), nullptr,
-                                                                                 nullptr, nullptr);
+    store = HBManagedObjectTesting::addInMemoryStore(coordinator);
     ASSERT_TRUE(store);
     context = newContext();
   }
