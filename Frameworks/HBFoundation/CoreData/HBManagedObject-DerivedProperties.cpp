@@ -476,6 +476,14 @@ std::vector<HBPropertyDefinition*> observedDerivedProperties(HBManagedObject* ob
 
 }  // namespace
 
+bool HBManagedObject::ClassMethods::automaticallyNotifiesObserversForKey(const QString& key) {
+  if (const Ref<HBEntityDescription> entity = HBEntityDescription::entityForClass(self())) {
+    const Ref<NSDictionary> derived = entity->derivedPropertyDefinitionsByName();
+    if (derived && derived->objectForKey(key)) return false;
+  }
+  return NSManagedObject::ClassMethods::automaticallyNotifiesObserversForKey(key);
+}
+
 void HBManagedObject::addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
                                                           NSKeyValueObservingOptions options, void* context) {
   if (hbManagedObjectContext()) {

@@ -42,6 +42,10 @@ public:
     // The property definition's value type from the class's entity, else the inherited lookup.
     Ref<HBValueType> valueTypeForKey(const QString& key) override;
     Ref<HBValueType> localizedEntityNameValueType();  // the shared string value type
+    // NO for a key naming a derived property of the class's entity: derived values announce
+    // their changes themselves, batched at the context's notification moment (the body is with
+    // the derived properties); the inherited answer for every other key.
+    bool automaticallyNotifiesObserversForKey(const QString& key) override;
     // Exists only to declare the standard property "canBeInDerivedRelationship".
     bool canBeInDerivedRelationshipSupportsDerivedProperties() { return true; }
     // Parses a unique URI ("x-coredata-u://<store>/<entity>/<unique ID>"); false with code 8

@@ -213,6 +213,43 @@ TEST_F(DerivedPropertiesTest, NotifyingAnObservedPropertyShowsOldThenNewAndNothi
   activity->removeObserverForKeyPath(recorder.get(), u"doubled"_qs);
 }
 
+// Derived values announce their changes themselves, batched at the context's notification
+// moment; a setter's own notification scope stays silent for them.
+TEST_F(DerivedPropertiesTest, DerivedKeysAreNotNotifiedAutomatically) {
+  struct Case {
+    NSClass* cls;
+    const char* key;
+    bool automatic;
+  };
+  const Case cases[] = {
+      {DerivedActivity::classObject(), "doubled", false},
+      {DerivedActivity::classObject(), "kept", false},  // derived with a setter of its own
+      {DerivedActivity::classObject(), "settled", false},
+      {DerivedActivity::classObject(), "duration", true},  // persistent
+      {DerivedActivity::classObject(), "canBeInDerivedRelationship", true},  // standard
+      {DerivedActivity::classObject(), "noSuchKey", true},
+      {HBManagedObject::classObject(), "doubled", true},  // no entity: the inherited answer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.cls->classMethods().automaticallyNotifiesObserversForKey(QString::fromUtf8(c.key)), c.automatic);
+  }
+
+  const Ref<DerivedActivity> activity = insertActivity(1);
+  const Ref<ChangeRecorder> recorder = ChangeRecorder::alloc();
+  activity->addObserverForKeyPathOptionsContext(recorder.get(), u"kept"_qs, NSKeyValueObservingOptionPrior, nullptr);
+  activity->addObserverForKeyPathOptionsContext(recorder.get(), u"title"_qs, NSKeyValueObservingOptionPrior, nullptr);
+  {
+    HB::KeyValueScope setterScope(activity.get(), HB_KEY("kept"));
+    activity->setKept(Id(u"set"_qs));
+  }
+  EXPECT_TRUE(recorder->events.isEmpty()) << recorder->events.join(u" | "_qs).toStdString();
+  { HB::KeyValueScope setterScope(activity.get(), HB_KEY("title")); }
+  EXPECT_EQ(recorder->events, (QStringList{u"will title (null)"_qs, u"did title (null)"_qs}));
+  activity->removeObserverForKeyPath(recorder.get(), u"kept"_qs);
+  activity->removeObserverForKeyPath(recorder.get(), u"title"_qs);
+}
+
 TEST_F(DerivedPropertiesTest, FreeingLetsObserversOfObjectValuesGoAndEmptiesEverything) {
   const Ref<DerivedActivity> activity = insertActivity(1);
   const Ref<DerivedActivity> other = insertActivity(2);
