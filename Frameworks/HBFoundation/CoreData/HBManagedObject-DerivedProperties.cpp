@@ -512,12 +512,25 @@ void HBManagedObject::removeObserverForKeyPathContext(NSObject* observer, const 
 
 void HBManagedObject::doRemoveObserverForKeyPath(NSObject* observer, const QString& keyPath, void* context,
                                                  bool matchContext) {
-  if (matchContext) {
-    super::removeObserverForKeyPathContext(observer, keyPath, context);
-  } else {
-    super::removeObserverForKeyPath(observer, keyPath);
+  {
+    // Reaching the rest of the path must not fire this object's fault just to let go of it.
+    if (keyPath.contains(u'.')) _forceNoFaultForRemoveObserver = true;
+    HB::ScopeExit clear([&] { _forceNoFaultForRemoveObserver = false; });
+    if (matchContext) {
+      super::removeObserverForKeyPathContext(observer, keyPath, context);
+    } else {
+      super::removeObserverForKeyPath(observer, keyPath);
+    }
   }
   for (HBPropertyDefinition* property : observedDerivedProperties(this, keyPath)) unregisterObservationForProperty(property);
+}
+
+bool HBManagedObject::isFault() const {
+  if (_forceNoFaultForRemoveObserver) {
+    _forceNoFaultForRemoveObserver = false;
+    return false;
+  }
+  return super::isFault();
 }
 
 void HBManagedObject::registerObservationForProperty(HBPropertyDefinition* property) {
