@@ -1,7 +1,11 @@
-// HBClassProperty: the process-wide table of class properties.
-#include "HBFoundation/CoreData/HBClassProperty.h"
+// HBClassProperty: the process-wide registry of class properties and the lazy value type.
+#include "HBFoundation/ValueTypes/HBClassProperty.h"
 
+#include "HBFoundation/Extensions/NSObject-HBExtensions.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
+#include "HBFoundation/ValueTypes/HBLocalizer.h"
+#include "HBFoundation/ValueTypes/HBValueType.h"
+
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -23,24 +27,56 @@ ClassPropertyTable& table() {
 
 }  // namespace
 
-Ref<HBClassProperty> HBClassProperty::ClassMethods::classPropertyWithObjectClassName(NSClass* objectClass,
-                                                                                     const QString& name) {
+Ref<HBClassProperty> HBClassProperty::ClassMethods::classPropertyWithObjectClassNameCreateIfNone(
+    NSClass* objectClass, const QString& name, bool create) {
   ClassPropertyTable& shared = table();
   Ref<HBClassProperty> result;
   NSClass* receiver = self();
   shared.queue->synchronouslyDispatchBlock([&] {
-    Ref<HBClassProperty>& entry = shared.byClass[objectClass][name];
-    if (!entry) entry = receiver->createInstance().as<HBClassProperty>()->initWithObjectClassName(objectClass, name);
-    result = entry;
+    auto byName = shared.byClass.find(objectClass);
+    if (byName != shared.byClass.end()) {
+      if (auto found = byName->second.find(name); found != byName->second.end()) {
+        result = found->second;
+        return;
+      }
+    }
+    if (!create) return;
+    result = receiver->createInstance().as<HBClassProperty>()->initWithObjectClassName(objectClass, name);
+    shared.byClass[objectClass][name] = result;
   });
   return result;
+}
+
+Ref<HBClassProperty> HBClassProperty::ClassMethods::classPropertyWithObjectClassNameName(const QString& className,
+                                                                                         const QString& name) {
+  NSClass* objectClass = NSClassFromString(className);
+  if (!objectClass) return nullptr;  // an entry for no class could never be asked for sensibly
+  return classPropertyWithObjectClassName(objectClass, name);
 }
 
 Ref<HBClassProperty> HBClassProperty::initWithObjectClassName(NSClass* objectClass, const QString& name) {
   if (!super::init()) return nullptr;
   objectClass_ = objectClass;
+  objectClassName_ = objectClass ? objectClass->name() : QString();
   name_ = name;
+  getterSelector_ = HBSelectorByExtendingKey(name, {}, {});
+  setterSelector_ = HBSelectorByExtendingKey(name, "set", ":");
   return this;
+}
+
+Ref<HBValueType> HBClassProperty::valueType() {
+  std::lock_guard lock(valueTypeLock_);
+  if (!isValueTypeValid_) {
+    valueType_ = objectClass_ ? objectClass_->classMethods().valueTypeForKey(name_) : nullptr;
+    isValueTypeValid_ = true;
+  }
+  return valueType_;
+}
+
+QString HBClassProperty::localizedNameForLanguage(const QString& language) {
+  const Ref<HBLocalizer> localizer = objectClass_ ? objectClass_->classMethods().defaultLocalizerForLanguage(language) : nullptr;
+  const QString key = objectClassName_ + u".property."_qs + name_;
+  return localizer ? localizer->localizedString(key) : key;
 }
 
 bool HBClassProperty::isEqual(const NSObject* other) const {
@@ -53,5 +89,5 @@ uint64_t HBClassProperty::hash() const {
 }
 
 QString HBClassProperty::description() const {
-  return NS::stringWithFormat(u"%@.%@"_qs, objectClass_ ? objectClass_->name() : QString(), name_);
+  return NS::stringWithFormat(u"%@: objectClass: %@ name: %@"_qs, super::description(), objectClassName_, name_);
 }
