@@ -49,7 +49,11 @@ NSObject* directlySetMarker() { return HBDirectlySetValueMarker::classObject(); 
 bool differs(const Id& a, const Id& b) { return a != b && !NS::isEqual(a, b); }
 
 // A copy when the value can be copied (so a mutable result cannot change under the cache).
-Id copiedValue(const Id& value) { return dynamic_cast<const NSCopying*>(value.get()) ? value->copy() : value; }
+// What copy() does, with the one cross-cast it would repeat: it runs once per calculation.
+Id copiedValue(const Id& value) {
+  const auto* copying = dynamic_cast<const NSCopying*>(value.get());
+  return copying ? copying->copyWithZone(nullptr) : value;
+}
 
 // Fires a probe with the property's and the object's class name and the object's address; the
 // strings are built only when a tracer listens.

@@ -3,11 +3,14 @@
 
 #include "HBFoundation/CoreData/HBDynamicDependency.h"
 #include "HBFoundation/CoreData/HBEntityDescription.h"
+#include "HBFoundation/CoreData/HBManagedObject-Internal.h"
 #include "HBFoundation/CoreData/HBPropertyDefinition.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSIndexSet.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+
+#include <utility>
 
 void HBManagedObject::fireDynamicDependenciesForProperty(HBPropertyDefinition* property) {
   const auto index = size_t(property->propertyIndex());
@@ -28,7 +31,14 @@ void HBManagedObject::fireDynamicDependenciesForKey(const QString& key) {
 }
 
 void HBManagedObject::didChangeValueForKey(const QString& key) {
+  // A generated setter names its definition: no lookup by name. Taken before anything runs,
+  // so that notifications sent while this one is delivered look their keys up.
+  const HB::detail::PersistentChangeInFlight inFlight = std::exchange(HB::detail::persistentChangeInFlight, {});
   super::didChangeValueForKey(key);
+  if (inFlight.object == this && inFlight.property->name() == key) {
+    if (hbEntity()) fireDynamicDependenciesForProperty(inFlight.property);
+    return;
+  }
   fireDynamicDependenciesForKey(key);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class HBManagedObject;
+class HBPropertyDefinition;
+
 #include <vector>
 
 namespace HB::detail {
@@ -32,5 +35,14 @@ std::vector<AccessorCandidate> accessorCandidatesForSelectorName(const QString& 
 
 // The keys a rest is looked up as: first with its first letter in lower case, then as written.
 std::vector<QString> accessorLookupKeys(const QString& rest);
+
+// The persistent property whose generated setter is sending its did-change notification right
+// now, so that the notification fires the property's dependents without looking the property
+// up by name again. Taken (and cleared) by the first did-change that follows.
+struct PersistentChangeInFlight {
+  const HBManagedObject* object = nullptr;
+  HBPropertyDefinition* property = nullptr;
+};
+extern thread_local PersistentChangeInFlight persistentChangeInFlight;
 
 }  // namespace HB::detail

@@ -361,8 +361,14 @@ void HBManagedObject::willChangePersistentPropertyToValue(HBPersistentPropertyDe
   willChangeValueForKey(property->name());
 }
 
+namespace HB::detail {
+thread_local PersistentChangeInFlight persistentChangeInFlight;
+}  // namespace HB::detail
+
 void HBManagedObject::didChangePersistentProperty(HBPersistentPropertyDefinition* property) {
+  HB::detail::persistentChangeInFlight = {this, property};
   didChangeValueForKey(property->name());
+  HB::detail::persistentChangeInFlight = {};  // also when an override did not reach ours
 }
 
 void HBManagedObject::willChangePersistentRelationshipWithSetMutationUsingObjects(

@@ -13,6 +13,13 @@
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 
+#include <boost/container/small_vector.hpp>
+#include <sparsehash/dense_hash_map>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 // MARK: Batched notification
 
 Id HBManagedObjectContext::kvPreviousValueForObjectProperty(HBManagedObject* object, HBPropertyDefinition* property) {
@@ -25,32 +32,86 @@ Id HBManagedObjectContext::kvPreviousValueForObjectProperty(HBManagedObject* obj
   return object->cachedDerivedValueAtIndex(derived->derivedPropertyIndex());
 }
 
+// One batch of pending notifications. Registering and clearing run once per change, so the
+// batch keeps one record per object in a vector found through an open-addressing index (no
+// allocation per change); delivery sorts the records by object and property address, the
+// order the batch has always been delivered in.
+struct HBManagedObjectContext::KVNotificationBatch {
+  struct ObjectRecord {
+    HBManagedObject* object = nullptr;  // nil once cleared
+    // Kept sorted by definition address; most objects have one observed property changed.
+    boost::container::small_vector<std::pair<HBPropertyDefinition*, HB::KVNotificationInfo>, 1> properties;
+  };
+  std::vector<ObjectRecord> records;
+  google::dense_hash_map<HBManagedObject*, uint32_t> recordIndexByObject;
+
+  KVNotificationBatch() {
+    recordIndexByObject.set_empty_key(nullptr);
+    // Never a real object's address (objects are 16-byte aligned); never dereferenced.
+    recordIndexByObject.set_deleted_key(reinterpret_cast<HBManagedObject*>(uintptr_t(1)));
+  }
+
+  ObjectRecord& recordFor(HBManagedObject* object) {
+    const auto [it, inserted] = recordIndexByObject.insert({object, uint32_t(records.size())});
+    if (inserted) records.push_back(ObjectRecord{object, {}});
+    return records[it->second];
+  }
+
+  void clear(HBManagedObject* object) {
+    const auto it = recordIndexByObject.find(object);
+    if (it == recordIndexByObject.end()) return;
+    ObjectRecord& record = records[it->second];
+    record.object = nullptr;
+    // Released after the record is unreachable: a release may run code that registers.
+    const auto released = std::move(record.properties);
+    recordIndexByObject.erase(it);
+  }
+};
+
+void HBManagedObjectContext::KVNotificationBatchDeleter::operator()(KVNotificationBatch* batch) const { delete batch; }
+
 void HBManagedObjectContext::registerKVNotificationForObjectProperty(HBManagedObject* object,
                                                                      HBPropertyDefinition* property) {
   const bool batchExisted = bool(kvNotificationInfosByObjectPointer_);
-  if (!batchExisted) kvNotificationInfosByObjectPointer_ = std::make_unique<KVNotificationInfos>();
-  auto& properties = (*kvNotificationInfosByObjectPointer_)[object];
+  if (!batchExisted) kvNotificationInfosByObjectPointer_.reset(new KVNotificationBatch);
+  auto& properties = kvNotificationInfosByObjectPointer_->recordFor(object).properties;
   // The first previous value of the batch stays.
-  if (properties.find(property) == properties.end()) {
-    properties.emplace(property, HB::KVNotificationInfo{kvPreviousValueForObjectProperty(object, property)});
+  const auto place = std::lower_bound(properties.begin(), properties.end(), property,
+                                      [](const auto& entry, HBPropertyDefinition* p) { return entry.first < p; });
+  if (place == properties.end() || place->first != property) {
+    // Looked up before inserting: the previous value's lookup may register in this batch too.
+    Id previousValue = kvPreviousValueForObjectProperty(object, property);
+    auto& current = kvNotificationInfosByObjectPointer_->recordFor(object).properties;
+    const auto at = std::lower_bound(current.begin(), current.end(), property,
+                                     [](const auto& entry, HBPropertyDefinition* p) { return entry.first < p; });
+    if (at == current.end() || at->first != property) {
+      current.insert(at, {property, HB::KVNotificationInfo{std::move(previousValue)}});
+    }
   }
   if (!batchExisted) didAddDelayedActionWithRestriction(HBPerformMomentIntermediate);
 }
 
 void HBManagedObjectContext::clearKVNotificationsForObject(HBManagedObject* object) {
-  if (kvNotificationInfosByObjectPointer_) kvNotificationInfosByObjectPointer_->erase(object);
+  if (kvNotificationInfosByObjectPointer_) kvNotificationInfosByObjectPointer_->clear(object);
 }
 
 bool HBManagedObjectContext::notifyKVObservedProperties() {
   if (!kvNotificationInfosByObjectPointer_) return false;
   // Detached first: registrations made during delivery start a new batch.
-  const std::unique_ptr<KVNotificationInfos> batch = std::move(kvNotificationInfosByObjectPointer_);
-  for (auto& [object, properties] : *batch) {
-    const Ref<HBManagedObject> keep(object);
-    const auto copy = properties;
-    for (const auto& [property, info] : copy) object->notifyObservedPropertyPreviousValue(property, info.previousValue);
+  const auto batch = std::move(kvNotificationInfosByObjectPointer_);
+  std::vector<KVNotificationBatch::ObjectRecord*> live;
+  live.reserve(batch->records.size());
+  for (KVNotificationBatch::ObjectRecord& record : batch->records) {
+    if (record.object) live.push_back(&record);
   }
-  return !batch->empty();
+  std::sort(live.begin(), live.end(), [](const auto* a, const auto* b) { return a->object < b->object; });
+  for (KVNotificationBatch::ObjectRecord* record : live) {
+    const Ref<HBManagedObject> keep(record->object);
+    for (const auto& [property, info] : record->properties) {
+      record->object->notifyObservedPropertyPreviousValue(property, info.previousValue);
+    }
+  }
+  return !live.empty();
 }
 
 // MARK: Enabling and cycles

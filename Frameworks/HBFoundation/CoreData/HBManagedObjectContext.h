@@ -372,8 +372,11 @@ protected:
   bool requestedDisposeDeadObservers_ = false;
   // Batched change notification and last values
   bool _useLastValues = false;
-  using KVNotificationInfos = std::map<HBManagedObject*, std::map<HBPropertyDefinition*, HB::KVNotificationInfo>>;
-  std::unique_ptr<KVNotificationInfos> kvNotificationInfosByObjectPointer_;
+  struct KVNotificationBatch;  // the pending notifications of one batch (in the .cpp)
+  struct KVNotificationBatchDeleter {
+    void operator()(KVNotificationBatch* batch) const;  // out of line: the type is complete there
+  };
+  std::unique_ptr<KVNotificationBatch, KVNotificationBatchDeleter> kvNotificationInfosByObjectPointer_;
   uint32_t lastValuesDisableCount_ = 0;
   bool didRegisterChangeForLastValues_ = false;
   std::unordered_map<HB::ObjectPropertyKey, Id, HB::ObjectPropertyKeyHash> lastValuesByObjectProperty_;

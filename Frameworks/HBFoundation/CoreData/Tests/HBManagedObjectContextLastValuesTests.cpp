@@ -153,6 +153,31 @@ TEST_F(LastValuesTest, ClearedObjectGetsNoNotification) {
   EXPECT_EQ(second->notified.size(), 1u);
 }
 
+TEST_F(LastValuesTest, ObjectClearedAndRegisteredAgainGetsOnlyItsNewNotifications) {
+  first->setSize(3);
+  ASSERT_TRUE(NS::isEqual(first->total(), NS::box(int64_t(6))));
+  first->notified.clear();
+  second->notified.clear();
+  std::vector<HBManagedObject*> order;
+  first->onNotify = [&] { order.push_back(first.get()); };
+  second->onNotify = [&] { order.push_back(second.get()); };
+  context->openChangeGroup();
+  context->registerKVNotificationForObjectProperty(second.get(), propertyA);
+  context->registerKVNotificationForObjectProperty(first.get(), propertyA);
+  context->registerKVNotificationForObjectProperty(first.get(), derivedTotal);
+  context->clearKVNotificationsForObject(first.get());
+  first->setSize(4);  // the cached total (6) is what a new registration reports as previous
+  context->registerKVNotificationForObjectProperty(first.get(), derivedTotal);
+  context->closeChangeGroup();
+  ASSERT_EQ(first->notified.size(), 1u);
+  EXPECT_EQ(first->notified[0].first, derivedTotal);
+  EXPECT_TRUE(NS::isEqual(first->notified[0].second, NS::box(int64_t(6))));
+  EXPECT_EQ(second->notified.size(), 1u);
+  // Objects are delivered in the order of their identities, whatever the order of registration.
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_LT(order[0], order[1]);
+}
+
 TEST_F(LastValuesTest, FirstRememberedValueOfACycleStaysUntilTheNextCycle) {
   context->enableLastValuesRegistration();
   ASSERT_TRUE(context->isLastValuesRegistrationEnabled());
