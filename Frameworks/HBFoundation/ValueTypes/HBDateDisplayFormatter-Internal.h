@@ -9,14 +9,12 @@
 
 class HBLocality;
 class NSCalendar;
-class NSDate;
-class NSDateComponents;
 class NSDateFormatter;
 class NSLocale;
 
 // STAND-IN (HBDateDisplayFormatter-StandIns.cpp): HBLocality does not yet hold a locale, a
-// calendar or the leading-zero analysis, and NSDateFormatter(HBExtensions).setLocality: and
-// NSCalendar(HBExtensions)'s calendar weeks are declared but not defined. These answer what
+// calendar or the leading-zero analysis, and NSDateFormatter(HBExtensions).setLocality: is
+// declared but not defined. These answer what
 // those will answer; each caller switches to the owner's operation when it lands, and the
 // file goes.
 namespace HB::DateDisplayStandIn {
@@ -34,11 +32,5 @@ HBDateFormatLeadingZerosStandIn determineLeadingZerosFromLocale(const Ref<HBLoca
 void applyFormatStringToLeadingZeros(const QString& pattern, HBDateFormatLeadingZerosStandIn& zeros);
 // M 0, d 1, h H k K 2, m 3, s 4; -1 for any other letter.
 int leadingZeroIndexForFormatChar(char16_t letter);
-
-// Week of the year and its year by the rule of calendar weeks (week 1 begins on the first
-// weekday on or before 4 January when weeks begin on Monday, on or before 1 January else).
-Ref<NSDateComponents> calendarWeekComponentsFromDate(const Ref<NSCalendar>& calendar,
-                                                     const Ref<NSDate>& date);
-Ref<NSDate> startOfCalendarWeek(const Ref<NSCalendar>& calendar, const Ref<NSDateComponents>& components);
 
 }  // namespace HB::DateDisplayStandIn

@@ -3,9 +3,9 @@
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatter-Internal.h"
 
 #include "HBFoundation/Platform/Foundation/NSCalendar.h"
-#include "HBFoundation/Platform/Foundation/NSDateComponents.h"
 #include "HBFoundation/Platform/Foundation/NSDateFormatter.h"
 #include "HBFoundation/Platform/Foundation/NSLocale.h"
+#include "HBFoundation/Platform/Foundation/NSTimeZone.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 
 #include <unicode/datefmt.h>
@@ -112,49 +112,6 @@ HBDateFormatLeadingZerosStandIn determineLeadingZerosFromLocale(const Ref<HBLoca
         QString(reinterpret_cast<const QChar*>(pattern.getBuffer()), pattern.length()), zeros);
   }
   return zeros;
-}
-
-namespace {
-
-// The first moment of week 1 of the year.
-Ref<NSDate> startOfWeekOne(const Ref<NSCalendar>& calendar, int64_t year) {
-  const uint64_t firstWeekday = calendar->firstWeekday();
-  const Ref<NSDate> anchor = calendar->dateWithEraYearMonthDayHourMinuteSecondNanosecond(
-      1, year, 1, firstWeekday == 2 ? 4 : 1, 0, 0, 0, 0);
-  if (!anchor) return nullptr;
-  const int64_t weekday = calendar->componentFromDate(NSCalendarUnitWeekday, anchor);
-  const int64_t back = (weekday - int64_t(firstWeekday) + 7) % 7;
-  return calendar->startOfDayForDate(
-      calendar->dateByAddingUnitValueToDateOptions(NSCalendarUnitDay, -back, anchor, NSCalendarOptions(0)));
-}
-
-}  // namespace
-
-Ref<NSDateComponents> calendarWeekComponentsFromDate(const Ref<NSCalendar>& calendar,
-                                                     const Ref<NSDate>& date) {
-  if (!calendar || !date) return nullptr;
-  const int64_t year = calendar->componentFromDate(NSCalendarUnitYear, date);
-  int64_t weekYear = year + 1;
-  Ref<NSDate> start = startOfWeekOne(calendar, weekYear);
-  for (; start && start->timeIntervalSinceDate(date) > 0 && weekYear >= year - 1;) {
-    --weekYear;
-    start = startOfWeekOne(calendar, weekYear);
-  }
-  if (!start) return nullptr;
-  const Ref<NSDateComponents> days =
-      calendar->componentsFromDateToDateOptions(NSCalendarUnitDay, start, date, NSCalendarOptions(0));
-  const Ref<NSDateComponents> result = NSDateComponents::alloc()->init();
-  result->setWeekOfYear(days->day() / 7 + 1);
-  result->setYearForWeekOfYear(weekYear);
-  return result;
-}
-
-Ref<NSDate> startOfCalendarWeek(const Ref<NSCalendar>& calendar, const Ref<NSDateComponents>& components) {
-  if (!calendar || !components) return nullptr;
-  const Ref<NSDate> start = startOfWeekOne(calendar, components->yearForWeekOfYear());
-  if (!start) return nullptr;
-  return calendar->dateByAddingUnitValueToDateOptions(NSCalendarUnitDay, (components->weekOfYear() - 1) * 7,
-                                                      start, NSCalendarOptions(0));
 }
 
 }  // namespace HB::DateDisplayStandIn

@@ -23,7 +23,7 @@ Ref<NSDate> HBDateDisplayFormatterWeekPart::appendStringForDateToStringWithForma
     const Ref<NSDate>& date, QString& string, HBDateDisplayFormatter* formatter) const {
   if (!date || !formatter || (!displayWeek_ && dateAdjustment_ == 0)) return date;
   const Ref<NSCalendar> calendar = HB::DateDisplayStandIn::calendarOfLocality(formatter->locality());
-  const Ref<NSDateComponents> week = HB::DateDisplayStandIn::calendarWeekComponentsFromDate(calendar, date);
+  const Ref<NSDateComponents> week = calendar ? calendar->calendarWeekComponentsFromDate(date) : nullptr;
   if (!week) return date;
   if (displayWeek_) string.append(NS::stringWithFormat(u"%ld"_qs, week->weekOfYear()));
   if (dateAdjustment_ == 0) return date;
@@ -35,7 +35,7 @@ Ref<NSDate> HBDateDisplayFormatterWeekPart::appendStringForDateToStringWithForma
     newYear->setDay(1);
     adjusted = calendar->dateFromComponents(newYear);
   } else {
-    adjusted = HB::DateDisplayStandIn::startOfCalendarWeek(calendar, week);
+    adjusted = calendar->startOfCalendarWeek(week);
   }
   return adjusted ? adjusted : date;
 }
