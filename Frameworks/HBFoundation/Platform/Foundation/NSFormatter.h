@@ -5,7 +5,19 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class NSError;
+
+// Where a formatter's text stands, which decides its capitalisation (the platform's numbers).
+enum NSFormattingContext : int64_t {
+  NSFormattingContextUnknown = 0,
+  NSFormattingContextDynamic = 1,
+  NSFormattingContextStandalone = 2,
+  NSFormattingContextListItem = 3,
+  NSFormattingContextBeginningOfSentence = 4,
+  NSFormattingContextMiddleOfSentence = 5,
+};
 
 // Abstract in behaviour: the base formats and parses nothing; subclasses override both.
 // Formatters belong to the thread that uses them.
