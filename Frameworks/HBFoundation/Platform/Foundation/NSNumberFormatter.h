@@ -14,6 +14,7 @@
 #include <optional>
 
 class NSError;
+class NSLocale;
 class NSNumber;
 
 U_NAMESPACE_BEGIN
@@ -73,8 +74,8 @@ enum NSNumberFormatterPadPosition : uint64_t {
 // Belongs to one thread. Building the ICU formatter is expensive: it is built on first use
 // and kept until a setting changes.
 //
-// Until the locale class is available the locale is an ICU locale identifier ("de_DE",
-// "ar"); null means the process's current locale (ICU's default, en_US in tests).
+// The locale is kept as its identifier ("de_DE", "en-US", "ar"; ICU reads it canonically);
+// a null identifier means the process's current locale (ICU's default, en_US in tests).
 class NSNumberFormatter : public NSFormatter, virtual public NSCopying {
   HB_OBJECT(NSNumberFormatter, NSFormatter)
 public:
@@ -105,8 +106,12 @@ public:
   // MARK: Style and locale
   NSNumberFormatterStyle numberStyle() const { return style_; }
   void setNumberStyle(NSNumberFormatterStyle style);
+  // The locale given to setLocale; nil when the formatter follows the current locale or was
+  // given an identifier only.
+  Ref<NSLocale> locale() const;
+  void setLocale(const Ref<NSLocale>& locale);  // nil: the current locale
   QString localeIdentifier() const { return localeIdentifier_; }
-  void setLocaleIdentifier(const QString& identifier);
+  void setLocaleIdentifier(const QString& identifier);  // a convenience for setLocale
   NSNumberFormatterBehavior formatterBehavior() const { return behavior_; }  // kept; one behaviour only
   void setFormatterBehavior(NSNumberFormatterBehavior behavior) { behavior_ = behavior; }
   bool localizesFormat() const { return localizesFormat_; }  // kept; formats are always localised
@@ -232,6 +237,7 @@ private:
 
   NSNumberFormatterStyle style_ = NSNumberFormatterNoStyle;
   QString localeIdentifier_;
+  Ref<NSLocale> locale_;
   NSNumberFormatterBehavior behavior_ = NSNumberFormatterBehaviorDefault;
   bool localizesFormat_ = true;
   bool lenient_ = false;
