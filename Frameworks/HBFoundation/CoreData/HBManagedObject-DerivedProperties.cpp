@@ -476,6 +476,14 @@ std::vector<HBPropertyDefinition*> observedDerivedProperties(HBManagedObject* ob
 
 }  // namespace
 
+bool HBManagedObject::ClassMethods::automaticallyNotifiesObserversForKey(const QString& key) {
+  if (const Ref<HBEntityDescription> entity = HBEntityDescription::entityForClass(self())) {
+    const Ref<NSDictionary> derived = entity->derivedPropertyDefinitionsByName();
+    if (derived && derived->objectForKey(key)) return false;
+  }
+  return NSManagedObject::ClassMethods::automaticallyNotifiesObserversForKey(key);
+}
+
 void HBManagedObject::addObserverForKeyPathOptionsContext(NSObject* observer, const QString& keyPath,
                                                           NSKeyValueObservingOptions options, void* context) {
   if (hbManagedObjectContext()) {
@@ -504,12 +512,25 @@ void HBManagedObject::removeObserverForKeyPathContext(NSObject* observer, const 
 
 void HBManagedObject::doRemoveObserverForKeyPath(NSObject* observer, const QString& keyPath, void* context,
                                                  bool matchContext) {
-  if (matchContext) {
-    super::removeObserverForKeyPathContext(observer, keyPath, context);
-  } else {
-    super::removeObserverForKeyPath(observer, keyPath);
+  {
+    // Reaching the rest of the path must not fire this object's fault just to let go of it.
+    if (keyPath.contains(u'.')) _forceNoFaultForRemoveObserver = true;
+    HB::ScopeExit clear([&] { _forceNoFaultForRemoveObserver = false; });
+    if (matchContext) {
+      super::removeObserverForKeyPathContext(observer, keyPath, context);
+    } else {
+      super::removeObserverForKeyPath(observer, keyPath);
+    }
   }
   for (HBPropertyDefinition* property : observedDerivedProperties(this, keyPath)) unregisterObservationForProperty(property);
+}
+
+bool HBManagedObject::isFault() const {
+  if (_forceNoFaultForRemoveObserver) {
+    _forceNoFaultForRemoveObserver = false;
+    return false;
+  }
+  return super::isFault();
 }
 
 void HBManagedObject::registerObservationForProperty(HBPropertyDefinition* property) {

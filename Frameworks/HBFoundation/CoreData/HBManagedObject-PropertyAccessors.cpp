@@ -239,6 +239,8 @@ void HBManagedObject::setValueForProperty(const Id& value, HBPropertyDefinition*
 }
 
 Id HBManagedObject::valueForKey(const QString& key) {
+  // A read is a real access: the fault reports itself as it is again.
+  _forceNoFaultForRemoveObserver = false;
   if (HBPropertyDefinition* property = propertyForKey(key)) {
     // Resolving here too: key-value coding reaches the same accessors as code and selectors.
     const NSMethodEntry* getter = class_()->instanceMethodForSelector(property->getterSelector());

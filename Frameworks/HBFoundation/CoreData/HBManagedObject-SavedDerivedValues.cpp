@@ -7,6 +7,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBPersistentPropertyDefinition.h"
 #include "HBFoundation/CoreData/HBPropertyDefinition.h"
+#include "HBFoundation/CoreData/HBUniquing.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
@@ -80,9 +81,12 @@ void HBManagedObject::setDerivedValuesForSaving(const Ref<NSDictionary>& values)
 
 Id HBManagedObject::savedValueFromValueForDerivedProperty(const Id& value, HBDerivedPropertyDefinition* property) {
   if (!property->isRelationship() || !value) return value;
+  // An object without a unique ID cannot be found again: it is left out (asking it for the key
+  // would raise, in the middle of a save).
   const auto uniqueIDOf = [](const Id& member) -> Id {
-    const Ref<HBManagedObject> object = member.as<HBManagedObject>();
-    return object ? object->valueForKey(QStringLiteral("uniqueID")) : nullptr;
+    auto* uniquing = dynamic_cast<HBUniquing*>(member.get());
+    const QString uniqueID = uniquing ? uniquing->uniqueID() : QString();
+    return uniqueID.isEmpty() ? nullptr : Id(uniqueID);
   };
   if (const Ref<NSArray> array = value.as<NSArray>()) return array->mapWithoutNull(uniqueIDOf);
   if (const Ref<NSSet> set = value.as<NSSet>()) return set->map(uniqueIDOf);
@@ -94,7 +98,8 @@ Id HBManagedObject::valueFromSavedValueForDerivedProperty(const Id& savedValue, 
   const Ref<HBManagedObjectContext> context = hbManagedObjectContext();
   if (!context) return nullptr;
   const auto objectWithUniqueID = [&](const Id& uniqueID) -> Id {
-    const QString string = Boxing<QString>::unbox(uniqueID);
+    // Anything but a unique ID (a damaged attribute) restores as nothing.
+    const QString string = HB::detail::isString(uniqueID) ? Boxing<QString>::unbox(uniqueID) : QString();
     if (string.isEmpty()) return nullptr;
     Ref<HBManagedObject> object;
     Ref<NSError> error;
@@ -106,7 +111,7 @@ Id HBManagedObject::valueFromSavedValueForDerivedProperty(const Id& savedValue, 
     return object && object->canBeInDerivedRelationship() ? Id(object) : nullptr;
   };
   if (const Ref<NSArray> array = savedValue.as<NSArray>()) return array->mapWithoutNull(objectWithUniqueID);
-  if (const Ref<NSSet> set = savedValue.as<NSSet>()) return set->map(objectWithUniqueID);
+  if (const Ref<NSSet> set = savedValue.as<NSSet>()) return set->mapWithoutNull(objectWithUniqueID);
   return objectWithUniqueID(savedValue);
 }
 

@@ -42,6 +42,10 @@ public:
     // The property definition's value type from the class's entity, else the inherited lookup.
     Ref<HBValueType> valueTypeForKey(const QString& key) override;
     Ref<HBValueType> localizedEntityNameValueType();  // the shared string value type
+    // NO for a key naming a derived property of the class's entity: derived values announce
+    // their changes themselves, batched at the context's notification moment (the body is with
+    // the derived properties); the inherited answer for every other key.
+    bool automaticallyNotifiesObserversForKey(const QString& key) override;
     // Exists only to declare the standard property "canBeInDerivedRelationship".
     bool canBeInDerivedRelationshipSupportsDerivedProperties() { return true; }
     // Parses a unique URI ("x-coredata-u://<store>/<entity>/<unique ID>"); false with code 8
@@ -218,7 +222,11 @@ public:
                                            NSKeyValueObservingOptions options, void* context) override;
   void removeObserverForKeyPath(NSObject* observer, const QString& keyPath) override;
   void removeObserverForKeyPathContext(NSObject* observer, const QString& keyPath, void* context) override;
+  // For a key path through other objects the object reports itself as no fault once while the
+  // inherited removal runs, so letting go of what the path reached does not fire the fault.
   void doRemoveObserverForKeyPath(NSObject* observer, const QString& keyPath, void* context, bool matchContext);
+  // False once while a removal of a dotted key path asks (then as the platform says).
+  bool isFault() const override;
   void registerObservationForProperty(HBPropertyDefinition* property);
   void unregisterObservationForProperty(HBPropertyDefinition* property);
   uint32_t registeredObservationsForDerivedProperty(HBPropertyDefinition* property) const;
@@ -342,6 +350,9 @@ protected:
   std::vector<HBDerivedPropertyInstance> _derivedPropertyInstances;
   // Key-value observers per observed derived property (by identity); made on first use.
   std::unique_ptr<std::map<HBPropertyDefinition*, uint32_t>> _observationCountsByPropertyPointer;
+  // Set while an observer of a dotted key path is removed; the next isFault clears it, and so
+  // does valueForKey before it reads.
+  mutable bool _forceNoFaultForRemoveObserver = false;
   // Saved derived values
   bool _isUsingSavedDerivedValues = false;
   // Dynamic dependencies

@@ -33,6 +33,7 @@
 HB_IMPLEMENT_CLASS(HBManagedObjectContext, NSManagedObjectContext) {
   b.adopts(HBDispatchQueueing::protocolObject());
   b.adopts(HBStringLocalizing::protocolObject());
+  b.adopts(HBValueTypeContext::protocolObject());
 }
 
 HBManagedObjectContext::HBManagedObjectContext() = default;
@@ -232,11 +233,11 @@ QString HBManagedObjectContext::localizedStringForKeyValue(const QString& key, c
   return localizer ? localizer->localizedStringForKeyValue(key, value) : value;
 }
 
-Ref<HBValueType> HBManagedObjectContext::valueTypeForKeyOfClass(const QString& key, const NSClass* cls) const {
+Ref<HBValueType> HBManagedObjectContext::valueTypeForKeyOfClass(const QString& key, const NSClass* cls) {
   return cls ? cls->classMethods().valueTypeForKey(key) : nullptr;
 }
 
-Ref<HBLocality> HBManagedObjectContext::locality() const { return locality_; }
+Ref<HBLocality> HBManagedObjectContext::locality() { return locality_; }
 void HBManagedObjectContext::setLocality(const Ref<HBLocality>& locality) { locality_ = locality; }
 Ref<NSBundle> HBManagedObjectContext::localizationBundle() const { return localizationBundle_; }
 void HBManagedObjectContext::setLocalizationBundle(const Ref<NSBundle>& bundle) { localizationBundle_ = bundle; }

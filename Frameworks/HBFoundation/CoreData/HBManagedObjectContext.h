@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
 #include "HBFoundation/Platform/Runtime/HBDefines.h"
 #include "HBFoundation/ValueTypes/HBStringLocalizing.h"
+#include "HBFoundation/ValueTypes/HBValueTypeContext.h"
 
 #include <QString>
 
@@ -99,7 +100,8 @@ struct ObjectPropertyKeyHash {
 // HBManagedObjectContext-<Topic>.cpp.
 class HBManagedObjectContext : public NSManagedObjectContext,
                                virtual public HBDispatchQueueing,
-                               virtual public HBStringLocalizing {
+                               virtual public HBStringLocalizing,
+                               virtual public HBValueTypeContext {
   HB_OBJECT(HBManagedObjectContext, NSManagedObjectContext)
 public:
   struct ClassMethods : NSManagedObjectContext::ClassMethods {
@@ -242,8 +244,8 @@ public:
   QString localizedString(const QString& key) override { return localizedStringForKeyValue(key, key); }
   // The value type of the key as the class answers it (its class-level valueTypeForKey); nil
   // for a nil class.
-  Ref<HBValueType> valueTypeForKeyOfClass(const QString& key, const NSClass* cls) const;
-  Ref<HBLocality> locality() const;
+  Ref<HBValueType> valueTypeForKeyOfClass(const QString& key, const NSClass* cls) override;
+  Ref<HBLocality> locality() override;
   void setLocality(const Ref<HBLocality>& locality);
   Ref<NSBundle> localizationBundle() const;
   void setLocalizationBundle(const Ref<NSBundle>& bundle);

@@ -2,7 +2,7 @@
 // selectors and localised texts.
 #include "HBFoundation/CoreData/HBPropertyDefinition.h"
 
-#include "HBFoundation/CoreData/HBClassProperty.h"
+#include "HBFoundation/ValueTypes/HBClassProperty.h"
 #include "HBFoundation/CoreData/HBEntityDescription.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/Extensions/NSObject-HBExtensions.h"

@@ -16,6 +16,14 @@ void NSManagedObjectContext::deleteObjects(const Id& objects) {
   for (const Id& object : NS::enumerable(objects)) deleteObject(object.as<NSManagedObject>());
 }
 
+bool NSManagedObjectContext::hasUpdatesInPersistentProperties() const {
+  const Ref<NSSet> updated = updatedObjects();
+  for (const Id& object : NS::enumerable(Id(updated))) {
+    if (object.as<NSManagedObject>()->hasChangesInPersistentProperties()) return true;
+  }
+  return false;
+}
+
 void NSManagedObjectContext::disableUndoRegistration() {
   processPendingChanges();
   if (undoManager_) undoManager_->disableUndoRegistration();

@@ -162,15 +162,3 @@ bool NSObject::applyAttributeValuesFromDictionaryContextOptionsError(const Ref<N
   }
   return true;
 }
-
-// MARK: NSFormatter(HBExtensions)
-
-bool NSFormatter::getObjectValueForStringError(Id* value, const QString& string, Ref<NSError>* error) {
-  QString description;
-  if (getObjectValueForStringErrorDescription(value, string, error ? &description : nullptr)) return true;
-  if (!error) return false;
-  *error = NSError::errorWithDomainCodeUserInfo(
-      NSCocoaErrorDomain, 2048,
-      NSDictionary::of({{Id(NSLocalizedDescriptionKey.string()), Id(description.isNull() ? u""_qs : description)}}));
-  return false;
-}

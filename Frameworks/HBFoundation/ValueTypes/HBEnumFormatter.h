@@ -56,7 +56,7 @@ public:
   // MARK: NSFormatter(HBEnumFormatter)
   // The unlocalised name of the value, the unlocalised nil-value name for nil; QString() for a
   // value outside the list.
-  QString hb_unlocalizedNameForValue(const Id& value);  // TODO override once NSFormatter declares it
+  QString hb_unlocalizedNameForValue(const Id& value) override;
 
 protected:
   HBEnumFormatter();  // out of line: the fields hold forward-declared classes

@@ -3,10 +3,15 @@
 
 #include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/ValueTypes/HBValueType.h"
 
 #include <QHash>
 
-HB_IMPLEMENT_CLASS(HBLocality, NSObject) {}
+HB_IMPLEMENT_CLASS(HBLocality, NSObject) { b.adopts(HBValueTypeContext::protocolObject()); }
+
+Ref<HBValueType> HBLocality::valueTypeForKeyOfClass(const QString& key, const NSClass* cls) {
+  return cls ? cls->classMethods().valueTypeForKey(key) : nullptr;
+}
 
 Ref<HBLocality> HBLocality::initWithLocaleLanguage(const QString& localeIdentifier, const QString& language) {
   if (!super::init()) return nullptr;

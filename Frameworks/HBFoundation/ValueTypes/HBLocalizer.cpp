@@ -2,6 +2,7 @@
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
+#include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Help/HBHelp.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
@@ -14,6 +15,7 @@
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSProtocol.h"
 
@@ -23,7 +25,6 @@
 #include <QUrl>
 
 #include <map>
-#include <mutex>
 #include <vector>
 
 HB_PROTOCOL(HBStringLocalizing, "HBStringLocalizing");
@@ -41,12 +42,9 @@ const QRegularExpression& includePattern() {
 }
 
 // Composites by their sub-localizers (identity, in order); they keep the sub-localizers
-// alive, so the raw pointers of a key stay valid. Lives for the process. The mutex stands
-// in for the class-level serial queue "HBLocalizer": it gives the same one-at-a-time making.
-struct CompositeRegistry {
-  std::mutex mutex;
-  std::map<std::vector<const NSObject*>, Ref<HBLocalizer>> composites;
-};
+// alive, so the raw pointers of a key stay valid. Lives for the process; only touched on
+// HBLocalizer::dispatchQueue().
+using CompositeRegistry = std::map<std::vector<const NSObject*>, Ref<HBLocalizer>>;
 
 CompositeRegistry& compositeRegistry() {
   static CompositeRegistry* const registry = new CompositeRegistry;
@@ -84,11 +82,19 @@ Ref<HBLocalizer> HBLocalizer::ClassMethods::localizerWithSubLocalizers(const Ref
   if (subLocalizers) {
     for (const Id& localizer : *subLocalizers) key.push_back(localizer.get());
   }
-  CompositeRegistry& registry = compositeRegistry();
-  std::lock_guard lock(registry.mutex);
-  Ref<HBLocalizer>& slot = registry.composites[key];
-  if (!slot) slot = uncachedLocalizerWithSubLocalizers(subLocalizers);
-  return slot;
+  Ref<HBLocalizer> composite;
+  HBLocalizer::dispatchQueue()->synchronouslyDispatchBlock([&] {
+    Ref<HBLocalizer>& slot = compositeRegistry()[key];
+    if (!slot) slot = uncachedLocalizerWithSubLocalizers(subLocalizers);
+    composite = slot;
+  });
+  return composite;
+}
+
+Ref<HBSerialDispatchQueue> HBLocalizer::dispatchQueue() {
+  static HBSerialDispatchQueue* const queue =
+      HBDispatchQueue::serialDispatchQueueWithLabel(u"HBLocalizer"_qs).detach();  // kept for the process
+  return queue;
 }
 
 Ref<HBLocalizer> HBLocalizer::initWithTablesBundleLanguage(const Ref<NSArray>& tables, const Ref<NSBundle>& bundle,
@@ -348,7 +354,7 @@ Ref<HBHelp> HBLocalizer::helpForKeyWithLocalizationKeyPathDefaultHelpOption(cons
   if (title.isNull()) title = lookUp(QString(u""_qs));
   if (!longText.isNull() || !shortText.isNull() || !URLText.isNull()) {
     const Ref<HBHelp> help = HBHelp::helpWithShortTextMarkdownLongTextLongTextTitleURL(
-        shortText, longText, nullptr, title, URLText.isNull() ? Id() : Id(URLText));
+        shortText, longText, nullptr, title, URLText.isNull() ? Id() : Id(NSURL::URLWithString(URLText)));
     return help->helpWithDefaultHelpOption(defaultHelp, option);
   }
   if (option != 1 || !defaultHelp) return defaultHelp;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 class HBHelp;
+class HBSerialDispatchQueue;
 class NSArray;
 class NSBundle;
 class NSDictionary;
@@ -27,7 +28,8 @@ HB_STRING_CONSTANT(HBLanguageNonLocalized, "NonLocalized");
 // written, so a text that includes itself ends instead of recursing forever; looks keys up
 // along key paths; and builds help records.
 // Immutable after initialisation (the suffixes are computed once, under a once-flag); any
-// thread. Composites made by localizerWithSubLocalizers live for the process.
+// thread. Composites made by localizerWithSubLocalizers live for the process; their registry
+// is guarded by the class-level serial queue "HBLocalizer".
 class HBLocalizer : public NSObject, virtual public HBStringLocalizing {
   HB_OBJECT(HBLocalizer, NSObject)
 public:
@@ -43,6 +45,8 @@ public:
     // localizers in the same order (by identity), or a new one kept for the process.
     Ref<HBLocalizer> localizerWithSubLocalizers(const Ref<NSArray>& subLocalizers) const;
   };
+  // The serial queue "HBLocalizer" that guards the registry of composites, made once.
+  static Ref<HBSerialDispatchQueue> dispatchQueue();
 
   // Loads the tables "<table>.strings" of the language's folder at once. A missing,
   // unreadable or malformed table raises NSInternalInconsistencyException: tables are

@@ -1,6 +1,7 @@
 // HBLocalizerCache: the per-class localizer map and its one-at-a-time creation.
 #include "HBFoundation/ValueTypes/HBLocalizerCache.h"
 
+#include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
@@ -32,6 +33,7 @@ Ref<HBLocalizerCache> HBLocalizerCache::sharedCache() {
 
 Ref<HBLocalizerCache> HBLocalizerCache::init() {
   if (!super::init()) return nullptr;
+  dispatchQueue_ = HBDispatchQueue::serialDispatchQueueWithLabel(u"HBLocalizerCache"_qs);
   return this;
 }
 
@@ -45,10 +47,17 @@ Ref<HBLocalizer> HBLocalizerCache::localizerForClassLanguageCreationBlock(
     return creationBlock(cls, language);
   };
   if (language.isNull()) return runBlock();
-  std::lock_guard lock(mutex_);
-  const Key key{cls, language};
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  Ref<HBLocalizer> made = runBlock();
-  cache_.emplace(key, made);
-  return made;
+  Ref<HBLocalizer> localizer;
+  dispatchQueue_->synchronouslyDispatchBlock([&] {
+    const Key key{cls, language};
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      localizer = it->second;
+      return;
+    }
+    localizer = runBlock();
+    cache_.emplace(key, localizer);
+  });
+  return localizer;
 }
+
+Ref<HBSerialDispatchQueue> HBLocalizerCache::dispatchQueue() const { return dispatchQueue_; }

@@ -6,15 +6,15 @@
 
 #include <QString>
 
-#include <mutex>
 #include <unordered_map>
 
 class HBLocalizer;
+class HBSerialDispatchQueue;
 class NSClass;
 
-// Keeps the per-class default localizers. Entries are never removed. Any thread: a
-// mutex stands in for the serial queue "HBLocalizerCache" and gives the same guarantee,
-// one creation at a time, so the block runs at most once per key.
+// Keeps the per-class default localizers. Entries are never removed. Any thread: the map
+// is only touched on the cache's serial queue "HBLocalizerCache", one creation at a time,
+// so the block runs at most once per key.
 class HBLocalizerCache : public NSObject {
   HB_OBJECT(HBLocalizerCache, NSObject)
 public:
@@ -28,6 +28,7 @@ public:
   Ref<HBLocalizer> localizerForClassLanguageCreationBlock(
       NSClass* cls, const QString& language,
       HB::FunctionRef<Ref<HBLocalizer>(NSClass* cls, const QString& language)> creationBlock);
+  Ref<HBSerialDispatchQueue> dispatchQueue() const;
 
 protected:
   // Out of line: the map holds forward-declared localizers.
@@ -44,6 +45,6 @@ private:
     size_t operator()(const Key& key) const;
   };
 
-  std::mutex mutex_;
+  Ref<HBSerialDispatchQueue> dispatchQueue_;
   std::unordered_map<Key, Ref<HBLocalizer>, KeyHash> cache_;
 };

@@ -8,5 +8,5 @@ HB_IMPLEMENT_CLASS(HBMarkerBase, NSObject) {}
 Id HBMarkerBase::ClassMethods::marker() { return Id(self()); }
 
 Id HBMarkerBase::ClassMethods::mapMarkedCaseOfTo(const Id& value, const Id& replacement) {
-  return value.get() == self() ? replacement : value;
+  return value && value == marker() ? replacement : value;
 }

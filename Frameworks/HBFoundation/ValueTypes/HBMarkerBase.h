@@ -10,7 +10,7 @@ class HBMarkerBase : public NSObject {
   HB_OBJECT(HBMarkerBase, NSObject)
 public:
   struct ClassMethods : NSObject::ClassMethods {
-    Id marker();  // the receiving class object
+    virtual Id marker();  // the receiving class object
     // The replacement when the value is this marker (identity), otherwise the value.
     Id mapMarkedCaseOfTo(const Id& value, const Id& replacement);
   };

@@ -1,24 +1,69 @@
-// HBValueType: initialisers, the shared instance per class and the formatter hook.
+// HBValueType: the shared instance per class, formatters with their cache, presets,
+// comparison, conversion, localisation, property-list support and scale ticks.
 #include "HBFoundation/ValueTypes/HBValueType.h"
 
+#include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
+#include "HBFoundation/Help/HBHelp.h"
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSBundle.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSFormatter.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNull.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/ValueTypes/HBFallbackFormatter.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBLocalizer.h"
+#include "HBFoundation/ValueTypes/HBValueGroup.h"
+
+#include <cmath>
+#include <mutex>
+
+HB_PROTOCOL(HBValueTypeContext, "HBValueTypeContext");
+HB_PROTOCOL(HBValueTypeContexting, "HBValueTypeContexting");
 
 HB_IMPLEMENT_CLASS(HBValueType, NSObject) { HB_INITIALIZER(b, "init", HBValueType, init); }
 
 namespace {
+
 const HBAssociationKey kSharedInstance{"hollbeck.HBValueType.sharedInstance"};
+
+bool boolOption(const Ref<NSDictionary>& options, const QString& key) {
+  const Ref<NSNumber> number = options ? options->objectForKey(key).as<NSNumber>() : nullptr;
+  return number && number->boolValue();
+}
+
+// Preset groups store the absent value as NSNull; callers get nil.
+Id absentAsNil(const Id& value) { return NS::isNull(value) ? Id() : value; }
+
+struct TicksGeneratorSlot {
+  std::mutex mutex;
+  HBNiceTicksGenerator generator;
+};
+
+TicksGeneratorSlot& ticksGeneratorSlot() {
+  static TicksGeneratorSlot* const slot = new TicksGeneratorSlot;  // immortal
+  return *slot;
+}
+
 }  // namespace
 
+bool HBValueTypeContextCachesFormatters(const ProtoRef<HBValueTypeContext>& context) {
+  return context && context.object()->respondsToSelector(HB_SEL("cachedValueTypeFormatterForKey:"));
+}
+
+// MARK: Creation
+
 Ref<HBSerialDispatchQueue> HBValueType::dispatchQueue() {
-  static HBSerialDispatchQueue* const queue = [] {
-    Ref<HBSerialDispatchQueue> made = HBDispatchQueue::serialDispatchQueueWithLabel(u"HBValueType"_qs);
-    made->retain();  // kept for the process
-    return made.get();
-  }();
+  static HBSerialDispatchQueue* const queue =
+      HBDispatchQueue::serialDispatchQueueWithLabel(u"HBValueType"_qs).detach();  // kept for the process
   return queue;
 }
 
@@ -52,19 +97,357 @@ Ref<HBValueType> HBValueType::initWithFallbackKeyPathValueCumulationModePresetVa
   return this;
 }
 
+// MARK: Hooks
+
 NSClass* HBValueType::valueClass() { return NSObject::classObject(); }
 
-Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Id& context,
-                                                                      const Ref<NSDictionary>& options,
-                                                                      const Id& object, const QString& keyPath) {
-  return directFormatterForContextOptionsObjectKeyPath(context, options, object, keyPath);
+Ref<NSFormatter> HBValueType::directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
+                                                                            const Ref<NSDictionary>&, const Id&,
+                                                                            const QString&) {
+  return nullptr;
 }
 
-Ref<NSFormatter> HBValueType::formatterForContext(const Id& context) {
+Id HBValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
+                                                                const Ref<NSDictionary>&, const Id&, const QString&) {
+  return nullptr;
+}
+
+void HBValueType::configureFormatterForObjectKeyPath(const Ref<NSFormatter>&, const Id&, const QString&) {}
+
+HBPresetValuesMode HBValueType::presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>& context,
+                                                                              const Id& object,
+                                                                              const Ref<NSDictionary>& options,
+                                                                              Ref<HBValueGroup>* values) {
+  if (!presetValuesBlock_) return HBPresetValuesMode(0);
+  return presetValuesBlock_(context, object, options, values);
+}
+
+QString HBValueType::localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>&) { return QString(); }
+Ref<NSArray> HBValueType::typicalValuesInContext(const ProtoRef<HBValueTypeContext>&) { return nullptr; }
+
+Ref<NSArray> HBValueType::formatOptionKeysForOptions(const Ref<NSDictionary>&) {
+  return NSArray::of({Id(HBValueTypeFormatterForImportExportKey.string())});
+}
+
+Ref<HBValueType> HBValueType::valueTypeForFormatterOptionWithKey(const QString&) { return nullptr; }
+QString HBValueType::formatOptionLocalizationPrefix() { return u"formatOption."_qs; }
+Ref<NSArray> HBValueType::formatterOptionsForDescendingWidths() { return nullptr; }
+
+Ref<NSDictionary> HBValueType::formatterOptionsAppendWithDescendingWidths(const Ref<NSDictionary>& options,
+                                                                         const Ref<NSDictionary>& step) {
+  return options ? options : step;
+}
+
+Ref<NSDictionary> HBValueType::preferredFormatterOptions() { return nullptr; }
+Ref<NSArray> HBValueType::presetValuesOptionKeys() { return NSArray::array(); }
+Ref<HBValueType> HBValueType::valueTypeForPresetValuesOptionWithKey(const QString&) { return nullptr; }
+bool HBValueType::isReference() { return false; }
+bool HBValueType::isNegativeCurrencyValue(const Id&) { return false; }
+Id HBValueType::valueByAdjustingValueToContext(const Id& value, const ProtoRef<HBValueTypeContext>&) { return value; }
+
+Id HBValueType::valueByConvertingValueToUnitOfReferenceValueContext(const Id& value, const Id&,
+                                                                    const ProtoRef<HBValueTypeContext>&) {
+  return value;
+}
+
+Ref<NSBundle> HBValueType::localizationBundle() { return NSBundle::bundleForClass(class_()); }
+
+double HBValueType::numberForValueReferenceRangeStartEndContext(const Id&, const Id&, const Id&,
+                                                                const ProtoRef<HBValueTypeContext>&) {
+  return std::nan("");
+}
+
+Id HBValueType::valueForNumberReferenceRangeStartEndContext(double, const Id&, const Id&,
+                                                            const ProtoRef<HBValueTypeContext>&) {
+  return nullptr;
+}
+
+// MARK: Formatters
+
+Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
+                                                                      const Ref<NSDictionary>& options,
+                                                                      const Id& object, const QString& keyPath) {
+  Id key;
+  Ref<NSFormatter> formatter;
+  if (HBValueTypeContextCachesFormatters(context)) {
+    key = formatterCacheKeyForContextOptionsObjectKeyPath(context, options, object, keyPath);
+    // A fallback wrapper captures its key path, so it must not serve the same type without one.
+    if (key && !fallbackKeyPath_.isEmpty()) key = NSArray::of({Id(fallbackKeyPath_), key});
+    if (key) formatter = context->cachedValueTypeFormatterForKey(key);
+  }
+  if (!formatter) {
+    formatter = directFormatterForContextOptionsObjectKeyPath(context, options, object, keyPath);
+    if (!formatter) return nullptr;
+    if (!fallbackKeyPath_.isEmpty()) {
+      formatter = HBFallbackFormatter::alloc()->initWithFormatterContextOptionsFallbackKeyPath(formatter, context,
+                                                                                             options, fallbackKeyPath_);
+    }
+    if (key) context->cacheValueTypeFormatterForKey(formatter, key);
+  }
+  _configureFormatterForObjectKeyPath(formatter, object, keyPath);
+  return formatter;
+}
+
+Ref<NSFormatter> HBValueType::formatterForContext(const ProtoRef<HBValueTypeContext>& context) {
   return formatterForContextOptionsObjectKeyPath(context, nullptr, nullptr, QString());
 }
 
-Ref<NSFormatter> HBValueType::directFormatterForContextOptionsObjectKeyPath(const Id&, const Ref<NSDictionary>&,
-                                                                            const Id&, const QString&) {
-  return nullptr;
+void HBValueType::_configureFormatterForObjectKeyPath(const Ref<NSFormatter>& formatter, const Id& object,
+                                                      const QString& keyPath) {
+  if (!formatter) return;
+  const Ref<HBFallbackFormatter> fallback = formatter.as<HBFallbackFormatter>();
+  if (fallback && !fallbackKeyPath_.isEmpty()) {
+    fallback->setObject(object);
+    configureFormatterForObjectKeyPath(fallback->formatter(), object, keyPath);
+    return;
+  }
+  configureFormatterForObjectKeyPath(formatter, object, keyPath);
+}
+
+// MARK: Preset values
+
+void HBValueType::enumeratePresetValuesForContextObjectIncludeNilValueOptionsBlock(
+    const ProtoRef<HBValueTypeContext>& context, const Id& object, bool includeNilValue,
+    const Ref<NSDictionary>& options,
+    HB::FunctionRef<void(const Id& value, const QString& text, uint32_t category, bool& stop)> block) {
+  const Ref<NSFormatter> formatter = formatterForContextOptionsObjectKeyPath(context, options, object, QString());
+  _configureFormatterForObjectKeyPath(formatter, object, QString());
+  const auto textOf = [&](const Id& value) { return formatter ? formatter->stringForObjectValue(value) : QString(); };
+  Ref<HBValueGroup> group;
+  const HBPresetValuesMode mode = presetValuesModeForContextObjectOptionsValues(context, object, options, &group);
+  if (mode == 0) return;
+  if ((mode & HBPresetValuesModeIncludesNil) && includeNilValue) {
+    bool stop = false;
+    block(nullptr, textOf(nullptr), 0, stop);
+    if (stop) return;
+  }
+  if (!group) return;
+  group->deepEnumerateValuesWithCategoriesUsingBlock(
+      kHBValueGroupPresetCategories, [&](const Id& stored, uint32_t category, bool& stop) {
+        const Id value = absentAsNil(stored);
+        block(value, textOf(value), category, stop);
+      });
+}
+
+void HBValueType::enumerateValuesAndGroupsForContextObjectKeyPathOmitNilValueOptionsBlock(
+    const ProtoRef<HBValueTypeContext>& context, const Id& object, const QString& keyPath, bool omitNilValue,
+    const Ref<NSDictionary>& options,
+    HB::FunctionRef<void(const Id& value, const Ref<HBValueGroup>& group, const QString& title, uint32_t category,
+                         bool& stop)>
+        block) {
+  const Ref<NSFormatter> formatter = formatterForContextOptionsObjectKeyPath(context, options, object, keyPath);
+  _configureFormatterForObjectKeyPath(formatter, object, keyPath);
+  const auto textOf = [&](const Id& value) { return formatter ? formatter->stringForObjectValue(value) : QString(); };
+  Ref<HBValueGroup> group;
+  const HBPresetValuesMode mode = presetValuesModeForContextObjectOptionsValues(context, object, options, &group);
+  if (mode == 0) return;
+  bool stopped = false;
+  const bool groupHasAbsentValue = group && group->deepValues()->containsObject(NSNull::null());
+  if (!omitNilValue && (mode & HBPresetValuesModeIncludesNil) && !groupHasAbsentValue) {
+    block(nullptr, nullptr, textOf(nullptr), 0, stopped);
+    if (stopped) return;
+  }
+  if (!group) return;
+  // The group's item walk ends only the level on which a stop is set; callers expect a stop
+  // to end everything, so once stopped every further level is stopped at once.
+  group->deepEnumerateWithCategoriesUsingBlock(
+      kHBValueGroupPresetCategories,
+      [&](const Id& stored, const Ref<HBValueGroup>& nested, uint32_t category, bool& stop) {
+        if (stopped) {
+          stop = true;
+          return;
+        }
+        if (nested) {
+          block(nullptr, nested, nested->name(), category, stopped);
+        } else {
+          const Id value = absentAsNil(stored);
+          if (!value && omitNilValue) return;
+          block(value, nullptr, textOf(value), category, stopped);
+        }
+        stop = stopped;
+      });
+}
+
+Id HBValueType::defaultValueInContextObjectOptions(const ProtoRef<HBValueTypeContext>& context, const Id& object,
+                                                   const Ref<NSDictionary>& options) {
+  const Ref<NSArray> typical = typicalValuesInContext(context);
+  if (NS::count(typical) > 0) return typical->firstObject();
+  Ref<HBValueGroup> group;
+  if (presetValuesModeForContextObjectOptionsValues(context, object, options, &group) == 0 || !group) return nullptr;
+  Id first;
+  group->enumerateWithCategoriesUsingBlock(kHBValueGroupPresetCategories,
+                                           [&](const Id& value, const Ref<HBValueGroup>& nested, uint32_t, bool& stop) {
+                                             first = nested ? Id() : absentAsNil(value);
+                                             stop = true;
+                                           });
+  return first;
+}
+
+Id HBValueType::typicalValueInContext(const ProtoRef<HBValueTypeContext>& context) {
+  const Ref<NSArray> typical = typicalValuesInContext(context);
+  return NS::count(typical) > 0 ? typical->firstObject() : Id();
+}
+
+// MARK: Comparison and conversion
+
+NSComparisonResult HBValueType::compareValueWithValueContext(const Id& first, const Id& second,
+                                                             const ProtoRef<HBValueTypeContext>& context) {
+  if (compareBlock_) return compareBlock_(context, first, second);
+  if (first && second) return first->compare(second);
+  if (first) return NSOrderedAscending;
+  return second ? NSOrderedDescending : NSOrderedSame;
+}
+
+bool HBValueType::valueContextObjectFromValueWithTypeContextObjectError(
+    Id* value, const ProtoRef<HBValueTypeContext>& context, const Id& object, const Id& sourceValue,
+    const Ref<HBValueType>& sourceType, const ProtoRef<HBValueTypeContext>& sourceContext, const Id& sourceObject,
+    Ref<NSError>* error) {
+  if (sourceType.get() == this || (sourceType && isKindOfClass(sourceType->class_()))) {
+    if (value) *value = sourceValue;
+    return true;
+  }
+  const Ref<NSFormatter> sourceFormatter =
+      sourceType ? sourceType->formatterForContextOptionsObjectKeyPath(sourceContext, nullptr, sourceObject, QString())
+                 : nullptr;
+  QString text = sourceFormatter ? sourceFormatter->stringForObjectValue(sourceValue) : QString();
+  if (text.isNull()) text = u""_qs;
+  const Ref<NSFormatter> formatter = formatterForContextOptionsObjectKeyPath(context, nullptr, object, QString());
+  Id parsed;
+  QString description;
+  if (formatter && formatter->getObjectValueForStringErrorDescription(&parsed, text, error ? &description : nullptr)) {
+    if (value) *value = parsed;
+    return true;
+  }
+  if (error) {
+    const Ref<NSDictionary> userInfo =
+        description.isNull() ? NSDictionary::dictionary()
+                             : NSDictionary::of({{Id(NSLocalizedDescriptionKey.string()), Id(description)}});
+    *error = NSError::errorWithDomainCodeUserInfo(HBErrorDomain, 20, userInfo);
+  }
+  return false;
+}
+
+// MARK: Localisation and help
+
+Ref<HBHelp> HBValueType::helpForValueContextOptionsObjectKeyPath(const Id& value,
+                                                                 const ProtoRef<HBValueTypeContext>& context,
+                                                                 const Ref<NSDictionary>& options, const Id& object,
+                                                                 const QString& keyPath) {
+  const Ref<NSFormatter> formatter = formatterForContextOptionsObjectKeyPath(context, options, object, keyPath);
+  if (!formatter) return nullptr;
+  _configureFormatterForObjectKeyPath(formatter, object, keyPath);
+  const QString name = formatter->hb_unlocalizedNameForValue(value);
+  if (name.isNull()) return nullptr;
+  const QString text = formatter->stringForObjectValue(value);
+  const Ref<HBHelp> defaultHelp =
+      text.isNull() ? nullptr
+                    : HBHelp::helpWithShortTextMarkdownLongTextLongTextTitleURL(QString(), QString(), nullptr, text,
+                                                                                nullptr);
+  const Ref<HBLocalizer> localizer = localizerForContextOptions(context, options);
+  if (!localizer) return defaultHelp;
+  return localizer->helpForKeyWithLocalizationKeyPathDefaultHelpOption(name, localizationKeyPrefixForContext(context),
+                                                                      defaultHelp, 1);
+}
+
+Ref<HBLocalizer> HBValueType::localizerForContext(const ProtoRef<HBValueTypeContext>& context) {
+  return localizerForContextBundleOptions(context, localizationBundle(), nullptr);
+}
+
+Ref<HBLocalizer> HBValueType::localizerForContextOptions(const ProtoRef<HBValueTypeContext>& context,
+                                                         const Ref<NSDictionary>& options) {
+  return localizerForContextBundleOptions(context, localizationBundle(), options);
+}
+
+Ref<HBLocalizer> HBValueType::localizerForContextBundleOptions(const ProtoRef<HBValueTypeContext>& context,
+                                                               const Ref<NSBundle>& bundle,
+                                                               const Ref<NSDictionary>& options) {
+  const Ref<HBLocality> locality = context ? context->locality() : nullptr;
+  QString language = locality ? locality->language() : QString();
+  if (language.isEmpty() || boolOption(options, HBValueTypeFormatterForImportExportKey)) {
+    language = HBLanguageNonLocalized;
+  }
+  // A class outside any bundle (made at run time, in tests) still gets keys as texts.
+  if (!bundle) return meta<HBLocalizer>().localizerWithTablesBundleLanguage(nullptr, nullptr, HBLanguageNonLocalized);
+  return bundle->localizerForLanguage(language);
+}
+
+QString HBValueType::localizedStringForKeyValueContext(const QString& key, const QString& value,
+                                                       const ProtoRef<HBValueTypeContext>& context) {
+  return localizerForContext(context)->localizedStringForKeyValue(key, value);
+}
+
+QString HBValueType::localizedFormatOptionKeyValueContext(const QString& key, const QString& value,
+                                                          const ProtoRef<HBValueTypeContext>& context) {
+  return localizedStringForKeyValueContext(formatOptionLocalizationPrefix() + key, value, context);
+}
+
+// MARK: Property lists
+
+bool HBValueType::doPListsSupportValueClass(const NSClass* cls) {
+  if (!cls) return false;
+  for (const NSClass* supported : {NSString::classObject(), NSNumber::classObject(), NSDate::classObject(),
+                                   NSData::classObject(), NSDictionary::classObject(), NSArray::classObject()}) {
+    if (cls->isSubclassOfClass(supported)) return true;
+  }
+  return false;
+}
+
+bool HBValueType::isSupportedByPLists() { return doPListsSupportValueClass(valueClass()); }
+
+// MARK: Scale ticks
+
+void HBValueType::enumerateScaleTicksForMinimumValueMaximumValueAlwaysIncludeZeroDesiredCountAlgorithmContextUsingBlock(
+    const Id& minimum, const Id& maximum, bool alwaysIncludeZero, uint32_t desiredCount, uint32_t algorithm,
+    const ProtoRef<HBValueTypeContext>& context, HB::FunctionRef<void(const Id& value, bool& stop)> block) {
+  double lower = numberForValueReferenceRangeStartEndContext(minimum, minimum, maximum, context);
+  double upper = numberForValueReferenceRangeStartEndContext(maximum, minimum, maximum, context);
+  // A type without numbers (or an absent bound) has no scale.
+  if (std::isnan(lower) || std::isnan(upper)) return;
+  if (alwaysIncludeZero) {
+    lower = std::min(lower, 0.0);
+    upper = std::max(upper, 0.0);
+  }
+  enumerateNiceTicksForMinimumMaximumDesiredCountAlgorithmUsingBlock(
+      lower, upper, desiredCount, algorithm, [&](double tick, bool& stop) {
+        block(valueForNumberReferenceRangeStartEndContext(tick, minimum, maximum, context), stop);
+      });
+}
+
+void HBValueType::setNiceTicksGenerator(HBNiceTicksGenerator generator) {
+  TicksGeneratorSlot& slot = ticksGeneratorSlot();
+  std::lock_guard lock(slot.mutex);
+  slot.generator = std::move(generator);
+}
+
+void HBValueType::enumerateNiceTicksForMinimumMaximumDesiredCountAlgorithmUsingBlock(
+    double minimum, double maximum, uint32_t desiredCount, uint32_t algorithm,
+    HB::FunctionRef<void(double tick, bool& stop)> block) {
+  HBNiceTicksGenerator generator;
+  {
+    TicksGeneratorSlot& slot = ticksGeneratorSlot();
+    std::lock_guard lock(slot.mutex);
+    generator = slot.generator;
+  }
+  if (generator) generator(minimum, maximum, desiredCount, algorithm, block);
+}
+
+// MARK: Descending widths
+
+Ref<NSDictionary> HBValueType::formatterOptionsAppendWithDescendingWidthsFormatsOrderedFormatKey(
+    const Ref<NSDictionary>& options, const Ref<NSDictionary>& step, const Ref<NSArray>& formats,
+    const QString& formatKey) {
+  if (!options) return step;
+  Id current = options->objectForKey(formatKey);
+  if (!current && formats) current = formats->firstObject();
+  const Id stepFormat = step ? step->objectForKey(formatKey) : Id();
+  if (!stepFormat || !formats) return options;
+  const uint64_t stepIndex = formats->indexOfObject(stepFormat);
+  const uint64_t currentIndex = current ? formats->indexOfObject(current) : NSArray::kNotFound;
+  // An unknown format on either side cannot be ordered, so the base stays.
+  if (stepIndex == NSArray::kNotFound || currentIndex == NSArray::kNotFound || stepIndex <= currentIndex) {
+    return options;
+  }
+  const Ref<NSMutableDictionary> combined = NSMutableDictionary::dictionaryWithDictionary(options);
+  combined->setObjectForKey(stepFormat, Id(formatKey));
+  return combined->copy().as<NSDictionary>();
 }

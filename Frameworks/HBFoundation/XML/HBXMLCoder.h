@@ -5,6 +5,8 @@
 
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
+class HBISODateFormatter;
+class NSNumber;
 class NSXMLElement;
 
 // Holds no lock: one thread at a time uses a coder.
@@ -20,6 +22,17 @@ public:
   Ref<HBXMLCoder> initWithClassMap(const Ref<HBXMLClassMap>& classMap);  // nil: the shared map
 
   Ref<HBXMLClassMap> classMap() const;
+
+  // The texts of numbers in XML attributes: "0" for zero, else the shortest text that reads
+  // back as the same value ("2.5", "200", "1e+20"), independent of any locale; "nan", "inf",
+  // "-inf" for the special values. Floats are written at single precision. Nil gives QString().
+  static QString XMLCodingForNumber(const Ref<NSNumber>& number);
+  static QString XMLCodingForDouble(double value);
+  static QString XMLCodingForFloat(float value);
+  // The formatter of dates in XML: ISO style date and time in GMT; dateFromString answers nil
+  // for text it cannot read. One per thread (a formatter keeps calendar state while it works),
+  // made on first use on that thread.
+  static Ref<HBISODateFormatter> XMLDateFormatter();
 
   // The object made by the class registered for the element's name; nil without an error
   // for a nil element; nil with "Unknown XML element: %@" (HBErrorDomain, 32) when no class

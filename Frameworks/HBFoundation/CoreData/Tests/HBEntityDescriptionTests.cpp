@@ -9,6 +9,7 @@
 #include "HBFoundation/CoreData/HBPersistentAttributeDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBStandardPropertyDefinition.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
@@ -87,12 +88,7 @@ Ref<HBManagedObjectModel> makeModel() {
   b.attribute(u"barCSR"_qs, NSStringAttributeType);
   b.toOne(u"qux"_qs, u"Part"_qs).transient();
   b.toOne(u"quxCSR"_qs, u"Part"_qs);
-  QString problem;
-  const Ref<NSManagedObjectModel> source = b.build(&problem);
-  EXPECT_TRUE(source) << problem.toStdString();
-  const Ref<HBManagedObjectModel> model = HBManagedObjectModel::alloc()->initWithModel(source);
-  model->prepareEntities();
-  return model;
+  return HBManagedObjectTesting::preparedModel(b);
 }
 
 Ref<HBEntityDescription> entity(const Ref<HBManagedObjectModel>& model, const QString& name) {

@@ -12,6 +12,7 @@
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentStoreCoordinator.h"
 #include "HBFoundation/CoreData/NSError-HBCoreData.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
@@ -92,26 +93,19 @@ namespace {
 // Projects (in Plan) link to a pool (in Pool) through the transient to-one "pool" recorded in
 // "poolCSR"; the pool's inverse "project" holds the one project using it. Accessors made at run
 // time stay bound to one entity per class: one model for the file.
-Ref<HBManagedObjectModel> linkModel() {
-  static Ref<HBManagedObjectModel>* model = [] {
-    objectgraph::ModelBuilder b;
-    b.entity(u"Project"_qs).className(u"CSRProject"_qs);
-    b.attribute(u"name"_qs, NSStringAttributeType);
-    b.toOne(u"pool"_qs, u"Pool"_qs).transient().inverse(u"project"_qs);
-    b.attribute(u"poolCSR"_qs, NSTransformableAttributeType).transient();
-    b.entity(u"Pool"_qs).className(u"CSRPool"_qs);
-    b.attribute(u"name"_qs, NSStringAttributeType);
-    b.attribute(u"uniqueID"_qs, NSStringAttributeType);
-    b.toOne(u"project"_qs, u"Project"_qs).transient().inverse(u"pool"_qs);
-    QString problem;
-    const Ref<NSManagedObjectModel> source = b.build(&problem);
-    EXPECT_TRUE(source) << problem.toStdString();
-    auto* made = new Ref<HBManagedObjectModel>(HBManagedObjectModel::alloc()->initWithModel(source));
-    (*made)->prepareEntities();
-    return made;
-  }();
-  return *model;
+objectgraph::ModelBuilder& describeLinkModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"Project"_qs).className(u"CSRProject"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  b.toOne(u"pool"_qs, u"Pool"_qs).transient().inverse(u"project"_qs);
+  b.attribute(u"poolCSR"_qs, NSTransformableAttributeType).transient();
+  b.entity(u"Pool"_qs).className(u"CSRPool"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  b.attribute(u"uniqueID"_qs, NSStringAttributeType);
+  b.toOne(u"project"_qs, u"Project"_qs).transient().inverse(u"pool"_qs);
+  return b;
 }
+
+Ref<HBManagedObjectModel> linkModel() { return HBManagedObjectTesting::sharedPreparedModel<describeLinkModel>(); }
 
 class CrossStoreRelationshipsTest : public ::testing::Test {
 protected:
@@ -154,10 +148,7 @@ protected:
     return to->addPersistentStoreWithTypeConfigurationURLOptionsError(NSSQLiteStoreType, QString(), url, nullptr, error);
   }
   static Ref<HBManagedObjectContext> newContext(const Ref<NSPersistentStoreCoordinator>& with) {
-    const Ref<HBManagedObjectContext> c =
-        HBManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType).as<HBManagedObjectContext>();
-    c->setPersistentStoreCoordinator(with);
-    return c;
+    return HBManagedObjectTesting::newContext(with);
   }
   static Ref<NSManagedObject> insert(const Ref<HBManagedObjectContext>& into, const QString& entity, const QString& name,
                                      const Ref<NSPersistentStore>& store) {

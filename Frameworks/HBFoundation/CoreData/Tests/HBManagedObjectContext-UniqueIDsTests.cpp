@@ -7,6 +7,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
 #include "HBFoundation/CoreData/HBManagedObjectProperties.h"
 #include "HBFoundation/CoreData/HBUniquing.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -57,20 +58,13 @@ HB_IMPLEMENT_CLASS(UIDNote, HBManagedObject) { b.adopts(HBUniquing::protocolObje
 namespace {
 
 // Accessors made at run time stay bound to one entity per class: one model for the file.
-Ref<HBManagedObjectModel> sharedModel() {
-  static Ref<HBManagedObjectModel>* model = [] {
-    objectgraph::ModelBuilder b;
-    b.entity(u"Task"_qs).className(u"UIDTask"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
-    b.entity(u"Note"_qs).className(u"UIDNote"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
-    QString problem;
-    const Ref<NSManagedObjectModel> source = b.build(&problem);
-    EXPECT_TRUE(source) << problem.toStdString();
-    auto* made = new Ref<HBManagedObjectModel>(HBManagedObjectModel::alloc()->initWithModel(source));
-    (*made)->prepareEntities();
-    return made;
-  }();
-  return *model;
+objectgraph::ModelBuilder& describeModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"Task"_qs).className(u"UIDTask"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
+  b.entity(u"Note"_qs).className(u"UIDNote"_qs).attribute(u"uniqueID"_qs, NSStringAttributeType);
+  return b;
 }
+
+Ref<HBManagedObjectModel> sharedModel() { return HBManagedObjectTesting::sharedPreparedModel<describeModel>(); }
 
 class UniqueIDsTest : public ::testing::Test {
 protected:
@@ -85,12 +79,7 @@ protected:
     context = newContext();
   }
 
-  Ref<HBManagedObjectContext> newContext() {
-    const Ref<HBManagedObjectContext> c =
-        HBManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType).as<HBManagedObjectContext>();
-    c->setPersistentStoreCoordinator(coordinator);
-    return c;
-  }
+  Ref<HBManagedObjectContext> newContext() { return HBManagedObjectTesting::newContext(coordinator); }
 
   Ref<HBManagedObject> insert(const QString& entity, const QString& uniqueID, const Ref<NSPersistentStore>& store) {
     const Ref<HBManagedObject> object =

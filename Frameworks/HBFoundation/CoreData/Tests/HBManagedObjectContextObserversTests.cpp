@@ -7,6 +7,7 @@
 #include "HBFoundation/CoreData/HBManagedObject.h"
 #include "HBFoundation/CoreData/HBObserverDependency.h"
 #include "HBFoundation/CoreData/HBPropertyCalculationStep.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectModel.h"
@@ -191,9 +192,8 @@ protected:
     ObserversTest::SetUp();
     objectgraph::ModelBuilder b;
     b.entity(u"Observed"_qs).className(u"CtxTestObservedObject"_qs).attribute(u"name"_qs, NSStringAttributeType);
-    QString problem;
-    model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
+    model = HBManagedObjectTesting::builtModel(b);
+    ASSERT_TRUE(model);
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
     context->setPersistentStoreCoordinator(coordinator);
     object = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Observed"_qs, context)

@@ -3,6 +3,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 
 #include "HBFoundation/CoreData/HBProcessActivity.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
@@ -26,14 +27,10 @@ protected:
   void SetUp() override {
     objectgraph::ModelBuilder b;
     b.entity(u"Note"_qs).attribute(u"text"_qs, NSStringAttributeType);
-    QString problem;
-    model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
-    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
-    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"InMemory"_qs, QString(), nullptr,
-                                                                                     nullptr, nullptr));
-    context = HBManagedObjectContext::alloc()->init();
-    context->setPersistentStoreCoordinator(coordinator);
+    model = HBManagedObjectTesting::builtModel(b);
+    ASSERT_TRUE(model);
+    coordinator = HBManagedObjectTesting::inMemoryCoordinator(model);
+    context = HBManagedObjectTesting::newContext(coordinator);
   }
   void TearDown() override { context->dispose(); }
 

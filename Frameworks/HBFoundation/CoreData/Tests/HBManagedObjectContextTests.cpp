@@ -63,14 +63,10 @@ protected:
   void SetUp() override {
     objectgraph::ModelBuilder b;
     b.entity(u"Thing"_qs).className(u"CtxTestRefusingObject"_qs).attribute(u"name"_qs, NSStringAttributeType);
-    QString problem;
-    model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
-    coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
-    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"InMemory"_qs, QString(), nullptr,
-                                                                                     nullptr, nullptr));
-    context = HBManagedObjectContext::alloc()->init();
-    context->setPersistentStoreCoordinator(coordinator);
+    model = HBManagedObjectTesting::builtModel(b);
+    ASSERT_TRUE(model);
+    coordinator = HBManagedObjectTesting::inMemoryCoordinator(model);
+    context = HBManagedObjectTesting::newContext(coordinator);
   }
   void TearDown() override { context->dispose(); }
 

@@ -6,6 +6,7 @@
 #include "HBFoundation/CoreData/HBDerivedPropertyInstance.h"
 #include "HBFoundation/CoreData/HBPropertyCalculationStep.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBReentrantCalculationValueMarker.h"
@@ -35,10 +36,26 @@ protected:
   ChangeRecorder() = default;
 };
 
+// Hears notifications without reading anything, so it never fires a fault itself.
+class SilentObserver : public NSObject {
+  HB_OBJECT(SilentObserver, NSObject)
+public:
+  void observeValueForKeyPathOfObjectChangeContext(const QString&, const Id&, const Ref<NSDictionary>&, void*) override {}
+
+protected:
+  SilentObserver() = default;
+};
+
+// Reaches the object's no-fault flag, as the removal of an observer sets it.
+struct NoFaultFlag : DerivedActivity {
+  static constexpr auto flag = &NoFaultFlag::_forceNoFaultForRemoveObserver;
+};
+
 }  // namespace
 }  // namespace DerivedTesting
 
 HB_IMPLEMENT_CLASS_NAMED(DerivedTesting::ChangeRecorder, NSObject, "DerivedTestingChangeRecorder") {}
+HB_IMPLEMENT_CLASS_NAMED(DerivedTesting::SilentObserver, NSObject, "DerivedTestingSilentObserver") {}
 
 namespace DerivedTesting {
 namespace {
@@ -197,6 +214,42 @@ TEST_F(DerivedPropertiesTest, ObservedPropertyCountsObserversByFirstKeyPathSegme
   EXPECT_EQ(activity->registeredObservationsForDerivedPropertyKey(u"doubled"_qs), 0u);
 }
 
+TEST_F(DerivedPropertiesTest, RemovingAnObserverFromAFaultLeavesItAFault) {
+  const char* keyPaths[] = {"peer.title", "peer.peer.duration", "peer", "doubled", "title"};
+  for (const char* keyPath : keyPaths) {
+    SCOPED_TRACE(keyPath);
+    const QString path = QString::fromUtf8(keyPath);
+    const Ref<DerivedActivity> activity = insertActivity(1);
+    const Ref<DerivedActivity> other = insertActivity(2);
+    activity->peerValue = other;
+    Ref<NSError> error;
+    ASSERT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+    const Ref<SilentObserver> observer = SilentObserver::alloc();
+    activity->addObserverForKeyPathOptionsContext(observer.get(), path, NSKeyValueObservingOptionNew, nullptr);
+    EXPECT_EQ(read(activity, u"peer"_qs).get(), other.get());
+    read(activity, u"doubled"_qs);
+    context->refreshObjectMergeChanges(activity, false);
+    ASSERT_TRUE(activity->isFault());
+
+    activity->removeObserverForKeyPath(observer.get(), path);
+    EXPECT_TRUE(activity->isFault());
+    EXPECT_EQ(activity->registeredObservationsForDerivedPropertyKey(u"peer"_qs), 0u);
+    EXPECT_EQ(activity->registeredObservationsForDerivedPropertyKey(u"doubled"_qs), 0u);
+    EXPECT_TRUE(NS::isEqual(activity->valueForKey(u"duration"_qs), NSNumber::numberWithDouble(1)));
+    EXPECT_FALSE(activity->isFault());
+  }
+}
+
+TEST_F(DerivedPropertiesTest, TheNoFaultFlagHoldsForOneQuestion) {
+  const Ref<DerivedActivity> activity = insertActivity(1);
+  Ref<NSError> error;
+  ASSERT_TRUE(context->saveError(&error));
+  context->refreshObjectMergeChanges(activity, false);
+  activity.get()->*NoFaultFlag::flag = true;
+  EXPECT_FALSE(activity->isFault());
+  EXPECT_TRUE(activity->isFault());
+}
+
 TEST_F(DerivedPropertiesTest, NotifyingAnObservedPropertyShowsOldThenNewAndNothingWhenEqual) {
   const Ref<DerivedActivity> activity = insertActivity(1);
   const Ref<ChangeRecorder> recorder = ChangeRecorder::alloc();
@@ -211,6 +264,43 @@ TEST_F(DerivedPropertiesTest, NotifyingAnObservedPropertyShowsOldThenNewAndNothi
   activity->notifyObservedPropertyPreviousValue(derived(u"doubled"_qs), NSNumber::numberWithDouble(8));
   EXPECT_TRUE(recorder->events.isEmpty());
   activity->removeObserverForKeyPath(recorder.get(), u"doubled"_qs);
+}
+
+// Derived values announce their changes themselves, batched at the context's notification
+// moment; a setter's own notification scope stays silent for them.
+TEST_F(DerivedPropertiesTest, DerivedKeysAreNotNotifiedAutomatically) {
+  struct Case {
+    NSClass* cls;
+    const char* key;
+    bool automatic;
+  };
+  const Case cases[] = {
+      {DerivedActivity::classObject(), "doubled", false},
+      {DerivedActivity::classObject(), "kept", false},  // derived with a setter of its own
+      {DerivedActivity::classObject(), "settled", false},
+      {DerivedActivity::classObject(), "duration", true},  // persistent
+      {DerivedActivity::classObject(), "canBeInDerivedRelationship", true},  // standard
+      {DerivedActivity::classObject(), "noSuchKey", true},
+      {HBManagedObject::classObject(), "doubled", true},  // no entity: the inherited answer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.cls->classMethods().automaticallyNotifiesObserversForKey(QString::fromUtf8(c.key)), c.automatic);
+  }
+
+  const Ref<DerivedActivity> activity = insertActivity(1);
+  const Ref<ChangeRecorder> recorder = ChangeRecorder::alloc();
+  activity->addObserverForKeyPathOptionsContext(recorder.get(), u"kept"_qs, NSKeyValueObservingOptionPrior, nullptr);
+  activity->addObserverForKeyPathOptionsContext(recorder.get(), u"title"_qs, NSKeyValueObservingOptionPrior, nullptr);
+  {
+    HB::KeyValueScope setterScope(activity.get(), HB_KEY("kept"));
+    activity->setKept(Id(u"set"_qs));
+  }
+  EXPECT_TRUE(recorder->events.isEmpty()) << recorder->events.join(u" | "_qs).toStdString();
+  { HB::KeyValueScope setterScope(activity.get(), HB_KEY("title")); }
+  EXPECT_EQ(recorder->events, (QStringList{u"will title (null)"_qs, u"did title (null)"_qs}));
+  activity->removeObserverForKeyPath(recorder.get(), u"kept"_qs);
+  activity->removeObserverForKeyPath(recorder.get(), u"title"_qs);
 }
 
 TEST_F(DerivedPropertiesTest, FreeingLetsObserversOfObjectValuesGoAndEmptiesEverything) {

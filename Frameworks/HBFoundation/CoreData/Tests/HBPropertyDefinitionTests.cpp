@@ -9,6 +9,7 @@
 #include "HBFoundation/CoreData/HBPersistentAttributeDefinition.h"
 #include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBRelationshipValueType.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/Extensions/NSObject-HBExtensions.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
@@ -96,11 +97,8 @@ protected:
     b.toMany(u"parts"_qs, u"Part"_qs).inverse(u"thing"_qs);
     b.entity(u"Part"_qs).className(u"DefsTestThing"_qs);
     b.toOne(u"thing"_qs, u"Thing"_qs).inverse(u"parts"_qs);
-    QString problem;
-    const Ref<NSManagedObjectModel> source = b.build(&problem);
-    ASSERT_TRUE(source) << problem.toStdString();
-    model = HBManagedObjectModel::alloc()->initWithModel(source);
-    model->prepareEntities();
+    model = HBManagedObjectTesting::preparedModel(b);
+    ASSERT_TRUE(model);
     thing = model->entityNamed(u"Thing"_qs).as<HBEntityDescription>();
     ASSERT_TRUE(thing);
   }

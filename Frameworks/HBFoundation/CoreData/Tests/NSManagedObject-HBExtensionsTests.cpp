@@ -1,5 +1,6 @@
 // NSManagedObject(HBExtensions) and NSManagedObjectID(HBExtensions) on plain platform objects:
-// names and text forms of IDs, change and snapshot readings, store assignment, the plain
+// names and text forms of IDs, change and snapshot readings (and the context's reading of its
+// updated objects' changes), store assignment, the plain
 // change notifications, and prefetching and batch faulting.
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
 
@@ -18,8 +19,12 @@
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -54,12 +59,10 @@ protected:
     b.toOne(u"parent"_qs, u"Task"_qs).inverse(u"subtasks"_qs);
     b.entity(u"TaskGroup"_qs);
     b.attribute(u"title"_qs, NSStringAttributeType);
-    QString problem;
-    const Ref<NSManagedObjectModel> model = b.build(&problem);
-    ASSERT_TRUE(model) << problem.toStdString();
+    const Ref<NSManagedObjectModel> model = HBManagedObjectTesting::builtModel(b);
+    ASSERT_TRUE(model);
     coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
-    store = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(u"InMemory"_qs, QString(), nullptr,
-                                                                                 nullptr, nullptr);
+    store = HBManagedObjectTesting::addInMemoryStore(coordinator);
     ASSERT_TRUE(store);
     context = newContext();
   }
@@ -137,6 +140,42 @@ TEST_F(NSManagedObjectHBExtensionsTest, ChangesInPersistentPropertiesFollowChang
   EXPECT_TRUE(task->hasChangesInPersistentProperties());
   task->setValueForKey(Id(u"first"_qs), u"title"_qs);
   EXPECT_FALSE(task->hasChangesInPersistentProperties()) << "back to the committed value";
+}
+
+// The context asks its updated objects only: inserted and deleted ones do not count, nor an
+// updated one whose persistent values are back to the saved ones.
+TEST_F(NSManagedObjectHBExtensionsTest, ContextHasUpdatesInPersistentPropertiesOnlyForRealChangesOfUpdatedObjects) {
+  struct Case {
+    const char* name;
+    std::function<void(const Ref<NSManagedObject>& saved)> change;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](const Ref<NSManagedObject>&) {}, false},
+      {"an attribute changed", [](const Ref<NSManagedObject>& saved) { saved->setValueForKey(Id(u"second"_qs), u"title"_qs); },
+       true},
+      {"changed and set back",
+       [](const Ref<NSManagedObject>& saved) {
+         saved->setValueForKey(Id(u"second"_qs), u"title"_qs);
+         saved->setValueForKey(Id(u"first"_qs), u"title"_qs);
+       },
+       false},
+      {"a relationship changed",
+       [this](const Ref<NSManagedObject>& saved) { saved->setValueForKey(Id(insert(u"Task"_qs, u"parent"_qs)), u"parent"_qs); },
+       true},
+      {"only an insertion", [this](const Ref<NSManagedObject>&) { insert(u"Task"_qs, u"new"_qs); }, false},
+      {"only a deletion", [this](const Ref<NSManagedObject>& saved) { context->deleteObject(saved); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context = newContext();
+    const Ref<NSManagedObject> saved = insert(u"Task"_qs, u"first"_qs);
+    save();
+    ASSERT_FALSE(context->hasUpdatesInPersistentProperties());
+    c.change(saved);
+    context->processPendingChanges();
+    EXPECT_EQ(context->hasUpdatesInPersistentProperties(), c.expected);
+  }
 }
 
 TEST_F(NSManagedObjectHBExtensionsTest, SnapshotsMapEveryKeyAndNilToNull) {

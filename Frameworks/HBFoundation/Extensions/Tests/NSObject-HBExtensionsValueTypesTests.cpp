@@ -49,7 +49,8 @@ class HashValueType : public HBIntegerValueType {
   HB_OBJECT(HashValueType, HBIntegerValueType)
 protected:
   HashValueType() = default;
-  Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const Id&, const Ref<NSDictionary>&, const Id&,
+  Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
+                                                                 const Ref<NSDictionary>&, const Id&,
                                                                  const QString&) override {
     return HashFormatter::alloc();
   }

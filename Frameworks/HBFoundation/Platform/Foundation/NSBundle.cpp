@@ -3,17 +3,16 @@
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSLocale.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
 #include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
-#include "HBFoundation/Platform/Foundation/NSUserDefaults.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -331,12 +330,4 @@ QString NSBundle::description() const {
 
 // MARK: Preferred languages
 
-Ref<NSArray> NS::preferredLanguages() {
-  const Ref<NSArray> languages = NSUserDefaults::standardUserDefaults()->stringArrayForKey(u"AppleLanguages"_qs);
-  if (languages && languages->count() > 0) return languages;
-  std::vector<Id> fromLocale;
-  for (const QString& language : QLocale().uiLanguages()) {
-    if (language != u"C"_qs) fromLocale.push_back(Id(language));
-  }
-  return NSArray::arrayWithVector(std::move(fromLocale));
-}
+Ref<NSArray> NS::preferredLanguages() { return NSLocale::preferredLanguages(); }

@@ -157,8 +157,7 @@ private:
 };
 
 namespace NS {
-// The user's preferred languages, best first: the user default "AppleLanguages" when set
-// (tests: -AppleLanguages '(de)'), else QLocale::uiLanguages(). Stands in for
-// NSLocale.preferredLanguages until NSLocale exists.
+// The user's preferred languages, best first: NSLocale::preferredLanguages() (the user
+// default "AppleLanguages" when set, else QLocale::uiLanguages()).
 Ref<NSArray> preferredLanguages();
 }  // namespace NS

@@ -85,7 +85,9 @@ inline constexpr int64_t NSDateComponentUndefined = INT64_MAX;
 // Months count from 1, weekdays from 1 (Sunday) to 7, as on the platform. Dates keep their
 // fraction of a second through arithmetic. Where the platform answers nil or NSNotFound for
 // an impossible request (an unknown unit, components ICU cannot resolve) so does this one.
-// Departures: nextDateAfterDate… and enumeration by matching components are not built.
+// Departures: nextDateAfterDate… and enumeration by matching components are not built;
+// dateBySettingUnitValueOfDate sets the field in place instead of searching forward; the
+// quarter of componentsFromDate is computed from the month (the platform leaves it 0).
 class NSCalendar : public NSObject, virtual public NSCopying {
   HB_OBJECT(NSCalendar, NSObject)
 public:
@@ -109,8 +111,9 @@ public:
   uint64_t minimumDaysInFirstWeek() const;
   void setMinimumDaysInFirstWeek(uint64_t days);  // outside 1…7 is ignored
 
-  // Ranges a unit can take ({1, 12} months, {1, 28} minimum days of a month); {NSNotFound, 0}
-  // for a unit without one (era in Gregorian still answers {0, 2}).
+  // Ranges a unit can take ({1, 12} months; days of a month: minimum {1, 28}, maximum
+  // {1, 31}); {NSNotFound, 0} for a unit without a field of its own (quarter, nanosecond,
+  // calendar, time zone).
   NSRange minimumRangeOfUnit(NSCalendarUnit unit) const;
   NSRange maximumRangeOfUnit(NSCalendarUnit unit) const;
   // The values `smaller` takes within the `larger` unit containing the date ({1, 29} days in

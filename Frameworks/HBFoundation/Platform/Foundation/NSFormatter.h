@@ -31,8 +31,16 @@ public:
 
   // MARK: NSFormatter(HBExtensions)
   // Parsing with an error object: NSCocoaErrorDomain 2048 (the platform's formatting error)
-  // carrying the formatter's description, the empty string when it gave none.
+  // carrying the formatter's description (the empty string when it gave none), the recovery
+  // text of "error.formatting.recovery" and the place it was made.
   bool getObjectValueForStringError(Id* value, const QString& string, Ref<NSError>* error);
+  // Nothing here; formatters whose texts depend on a reference value override it.
+  virtual void setReferenceObjectValue(const Id& value);
+
+  // MARK: NSFormatter(HBEnumFormatter)
+  // The unlocalised name of a value; QString() here. Enumeration formatters answer it, and a
+  // fallback formatter passes the question to its inner formatter.
+  virtual QString hb_unlocalizedNameForValue(const Id& value);
 
 protected:
   NSFormatter() = default;

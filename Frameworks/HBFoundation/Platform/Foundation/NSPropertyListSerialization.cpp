@@ -7,6 +7,7 @@
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSKeyedArchiverUID.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableData.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
@@ -93,7 +94,11 @@ public:
         if (options_ == NSPropertyListMutableContainersAndLeaves) return NSMutableData::dataWithData(data);
         return NSData::dataWithData(data);
       }
-      case PLIST_UID: return fail(QStringLiteral("Keyed-archive UIDs are not supported"));
+      case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        return NSKeyedArchiverUID::UIDWithValue(value);
+      }
       default: return fail(QStringLiteral("Unknown property list node"));
     }
   }
@@ -189,6 +194,9 @@ public:
         seconds += 1, microseconds -= 1000000;
       }
       return PlistPtr(plist_new_date(int32_t(seconds), int32_t(microseconds)));
+    }
+    if (const auto* uid = dynamic_cast<const NSKeyedArchiverUID*>(object.get())) {
+      return PlistPtr(plist_new_uid(uid->value()));
     }
     if (const auto* data = dynamic_cast<const NSData*>(object.get())) {
       return PlistPtr(plist_new_data(data->data().constData(), data->length()));

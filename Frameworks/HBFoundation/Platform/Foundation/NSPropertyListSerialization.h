@@ -26,14 +26,15 @@ enum : int64_t { NSPropertyListWriteInvalidError = 3851 };
 HB_STRING_CONSTANT(NSDebugDescriptionErrorKey, "NSDebugDescription");
 
 // Class-level only. Values are NSDictionary (string keys), NSArray, NSString, NSNumber
-// (booleans, integers and reals stay apart), NSDate and NSData.
+// (booleans, integers and reals stay apart), NSDate, NSData and, for keyed archives,
+// NSKeyedArchiverUID.
 // XML and binary go through libplist; the OpenStep text form of ".strings" files is read by
 // our own parser (libplist 2.2 has none) and, as on the platform, is never written.
 // Departures from the platform, from libplist 2.2: integers are 64-bit signed (an unsigned
 // value above INT64_MAX reads back negative); dates lie within ±68 years of 2001 (libplist
 // keeps 32-bit seconds and microseconds; dates outside are refused when writing, so
 // distantPast/distantFuture cannot be stored); XML dates keep whole seconds, as on the
-// platform; keyed-archive UIDs are not read. Writers sort dictionary keys by UTF-16 units, so equal trees give equal bytes.
+// platform. Writers sort dictionary keys by UTF-16 units, so equal trees give equal bytes.
 class NSPropertyListSerialization : public NSObject {
   HB_OBJECT(NSPropertyListSerialization, NSObject)
 public:

@@ -141,6 +141,9 @@ public:
   virtual bool isResetting() const;
   // deleteObject for each member of the collection (an HBEnumerable).
   void deleteObjects(const Id& objects);
+  // Whether any updated object has changes in its persistent properties (an object changed
+  // and set back to its saved values is updated but has none).
+  bool hasUpdatesInPersistentProperties() const;
   // processPendingChanges, then the undo manager's disable / enable.
   virtual void disableUndoRegistration();
   virtual void enableUndoRegistration();

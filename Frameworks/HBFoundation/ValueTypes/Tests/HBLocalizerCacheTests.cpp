@@ -1,6 +1,7 @@
 // HBLocalizerCache: one creation per (class, language), kept also when nil, never re-entered.
 #include "HBFoundation/ValueTypes/HBLocalizerCache.h"
 
+#include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -70,6 +71,9 @@ TEST(HBLocalizerCache, ConcurrentRequestsRunTheBlockOnce) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(calls.load(), 1);
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
+  // The map is guarded by the cache's own serial queue.
+  EXPECT_EQ(cache->dispatchQueue()->label(), u"HBLocalizerCache"_qs);
+  EXPECT_NE(cache->dispatchQueue(), HBLocalizerCache::sharedCache()->dispatchQueue());
 }
 
 TEST(HBLocalizerCache, ABlockAskingTheCacheAgainAsserts) {

@@ -2,12 +2,15 @@
 // reverse lookups and the bundle's cached localizers, over small test tables.
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
+#include "HBFoundation/GCD/HBDispatchQueue.h"
 #include "HBFoundation/Help/HBHelp.h"
+#include "HBFoundation/Platform/Dispatch/Queue.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSBundle.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSProtocol.h"
 
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 // An object that localizes itself, as views and menus do.
@@ -229,7 +233,9 @@ TEST(HBLocalizer, HelpIsMadeFromTheHelpKeys) {
   EXPECT_EQ(open->shortText(), u"Opens a file"_qs);
   EXPECT_EQ(open->markdownLongText(), u"Opens **a file** from disk"_qs);
   EXPECT_EQ(open->title(), u"Open Help"_qs);
-  EXPECT_EQ(NS::description(open->URL()), u"https://example.org/open"_qs);
+  const Ref<NSURL> URL = open->URL().as<NSURL>();  // a URL made from the text, not the text
+  ASSERT_TRUE(URL);
+  EXPECT_EQ(URL->absoluteString(), u"https://example.org/open"_qs);
 
   const Ref<HBHelp> save = english->helpForKeyDefaultHelp(u"save"_qs, nullptr);
   ASSERT_TRUE(save);
@@ -294,6 +300,19 @@ TEST(HBLocalizer, CompositesAskTheirSubLocalizersInOrder) {
   // Equal but distinct localizers make another composite: identity counts.
   EXPECT_NE(meta<HBLocalizer>().localizerWithSubLocalizers(NSArray::of({localizer({"First"}, "fr"), english})),
             composite);
+}
+
+TEST(HBLocalizer, ConcurrentCompositeRequestsShareOneCompositeMadeOnTheLocalizerQueue) {
+  EXPECT_EQ(HBLocalizer::dispatchQueue()->label(), u"HBLocalizer"_qs);
+  EXPECT_EQ(HBLocalizer::dispatchQueue(), HBLocalizer::dispatchQueue());
+  const Ref<NSArray> parts = NSArray::of({localizer({"First"}, "fr"), localizer({"First"})});
+  constexpr size_t kThreads = 8;
+  std::array<HBLocalizer*, kThreads> seen{};
+  dispatch::Queue::global(dispatch::Priority::Default)->apply(kThreads, [&](size_t i) {
+    seen[i] = meta<HBLocalizer>().localizerWithSubLocalizers(parts).get();
+  });
+  ASSERT_TRUE(seen[0]);
+  for (HBLocalizer* one : seen) EXPECT_EQ(one, seen[0]);
 }
 
 TEST(HBLocalizer, ReverseLookupsAndFileDescriptions) {

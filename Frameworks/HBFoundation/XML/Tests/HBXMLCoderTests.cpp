@@ -5,8 +5,10 @@
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoding.h"
+#include "HBFoundation/ValueTypes/HBISODateFormatter.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
@@ -111,6 +113,32 @@ TEST(HBXMLCoder, WritingAnObjectThatTakesNoPartRaises) {
   EXPECT_FALSE(HB::XMLElementForObject(NSObject::alloc(), QString(), coder));
   EXPECT_FALSE(HB::classTakesPartInXMLCoding(NSObject::classObject()));
   EXPECT_TRUE(HB::classTakesPartInXMLCoding(NSMutableArray::classObject()));  // through NSArray
+}
+
+TEST(HBXMLCoder, WritesNumbersShortestAndLocaleFree) {
+  struct Row {
+    double value;
+    const char* text;
+  };
+  const Row rows[] = {{0, "0"}, {-0.0, "0"}, {2.5, "2.5"}, {200, "200"}, {-1e-7, "-1e-07"}, {0.1, "0.1"},
+                      {1.0 / 3, "0.3333333333333333"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(HBXMLCoder::XMLCodingForDouble(row.value), QString::fromUtf8(row.text));
+    EXPECT_EQ(HBXMLCoder::XMLCodingForNumber(NSNumber::numberWithDouble(row.value)), QString::fromUtf8(row.text));
+  }
+  EXPECT_EQ(HBXMLCoder::XMLCodingForFloat(0.1f), u"0.1"_qs);  // single precision, shortest for a float
+  EXPECT_EQ(HBXMLCoder::XMLCodingForNumber(NSNumber::numberWithLongLong(-42)), u"-42"_qs);
+  EXPECT_TRUE(HBXMLCoder::XMLCodingForNumber(nullptr).isNull());
+}
+
+TEST(HBXMLCoder, DateFormatterWritesAndReadsGMT) {
+  const Ref<HBISODateFormatter> formatter = HBXMLCoder::XMLDateFormatter();
+  EXPECT_EQ(HBXMLCoder::XMLDateFormatter(), formatter);  // one per thread
+  const Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(86400.0 * 365 + 3661);
+  EXPECT_EQ(formatter->stringFromDate(date), u"2002-01-01T01:01:01"_qs);
+  EXPECT_TRUE(NS::isEqual(formatter->dateFromString(u"2002-01-01T01:01:01"_qs), date));
+  EXPECT_FALSE(formatter->dateFromString(u"2002-01-01T01:01:01Z"_qs));
 }
 
 }  // namespace
