@@ -23,6 +23,7 @@ public:
   // NSSet for a to-many whatever the entity; else the destination entity's managed object
   // class, nil without an entity or when no class has the entity's class name.
   NSClass* valueClass() override;
+  bool isReference() override { return true; }  // values are references to other objects
 
 protected:
   HBRelationshipValueType() = default;

@@ -54,6 +54,7 @@ TEST(HBRelationshipValueType, BaseInitialiserMakesAToOneTypeWithoutEntityAndKeep
           });
   ASSERT_TRUE(type);
   EXPECT_FALSE(type->isToMany());
+  EXPECT_TRUE(type->isReference());
   EXPECT_FALSE(type->destinationEntity());
   EXPECT_EQ(type->fallbackKeyPath(), u"parent.name"_qs);
   EXPECT_EQ(type->valueCumulationMode(), HBValueCumulationModeSum);
