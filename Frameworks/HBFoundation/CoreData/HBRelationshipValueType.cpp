@@ -12,14 +12,21 @@ HBRelationshipValueType::~HBRelationshipValueType() = default;
 Ref<HBRelationshipValueType>
 HBRelationshipValueType::initWithDestinationEntityIsToManyFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
     const Ref<HBEntityDescription>& destinationEntity, bool isToMany, const QString& fallbackKeyPath,
-    int32_t valueCumulationMode, HBPresetValuesBlock presetValuesBlock, HBValueCompareBlock) {
+    int32_t valueCumulationMode, HBPresetValuesBlock presetValuesBlock, HBValueCompareBlock compareBlock) {
   if (!super::initWithFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
-          fallbackKeyPath, valueCumulationMode, std::move(presetValuesBlock), nullptr)) {
+          fallbackKeyPath, valueCumulationMode, std::move(presetValuesBlock), std::move(compareBlock))) {
     return nullptr;
   }
   destinationEntity_ = destinationEntity;
   isToMany_ = isToMany;
   return this;
+}
+
+Ref<HBRelationshipValueType> HBRelationshipValueType::initWithFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
+    const QString& fallbackKeyPath, int32_t valueCumulationMode, HBPresetValuesBlock presetValuesBlock,
+    HBValueCompareBlock compareBlock) {
+  return initWithDestinationEntityIsToManyFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
+      nullptr, false, fallbackKeyPath, valueCumulationMode, std::move(presetValuesBlock), std::move(compareBlock));
 }
 
 Ref<HBEntityDescription> HBRelationshipValueType::destinationEntity() const {
@@ -29,6 +36,5 @@ Ref<HBEntityDescription> HBRelationshipValueType::destinationEntity() const {
 NSClass* HBRelationshipValueType::valueClass() {
   if (isToMany_) return NSSet::classObject();
   const Ref<HBEntityDescription> destination = destinationEntity_.lock();
-  NSClass* cls = destination ? destination->managedObjectClass() : nullptr;
-  return cls ? cls : NSObject::classObject();
+  return destination ? destination->managedObjectClass() : nullptr;
 }

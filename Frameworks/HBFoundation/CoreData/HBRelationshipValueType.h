@@ -9,16 +9,21 @@ class HBEntityDescription;
 class HBRelationshipValueType : public HBValueType {
   HB_OBJECT(HBRelationshipValueType, HBValueType)
 public:
-  // The compare block is not used: relationship values are not ordered by a value type.
+  // The designated initialiser: the rest goes to the base.
   Ref<HBRelationshipValueType> initWithDestinationEntityIsToManyFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
       const Ref<HBEntityDescription>& destinationEntity, bool isToMany, const QString& fallbackKeyPath,
       int32_t valueCumulationMode, HBPresetValuesBlock presetValuesBlock, HBValueCompareBlock compareBlock);
+  // No entity, to-one. Subclasses that fix their entity override this one.
+  Ref<HBRelationshipValueType> initWithFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
+      const QString& fallbackKeyPath, int32_t valueCumulationMode, HBPresetValuesBlock presetValuesBlock,
+      HBValueCompareBlock compareBlock);
 
   bool isToMany() const { return isToMany_; }
-  Ref<HBEntityDescription> destinationEntity() const;  // nil once its model is gone
-  // NSSet for a to-many; else the destination entity's managed object class (NSObject when
-  // that class is unknown).
+  Ref<HBEntityDescription> destinationEntity() const;  // nil for none, and once its model is gone
+  // NSSet for a to-many whatever the entity; else the destination entity's managed object
+  // class, nil without an entity or when no class has the entity's class name.
   NSClass* valueClass() override;
+  bool isReference() override { return true; }  // values are references to other objects
 
 protected:
   HBRelationshipValueType() = default;

@@ -1,0 +1,125 @@
+// HBEnumFormatter: building the name tables, showing values and reading names back.
+#include "HBFoundation/ValueTypes/HBEnumFormatter.h"
+
+#include "HBFoundation/Extensions/NSString-HBExtensions.h"
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
+#include "HBFoundation/Platform/Runtime/Boxing.h"
+#include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/ValueTypes/HBLocalizer.h"
+
+HB_IMPLEMENT_CLASS(HBEnumFormatter, NSFormatter) {
+  HB_METHOD(b, "hb_unlocalizedNameForValue:", HBEnumFormatter, hb_unlocalizedNameForValue);
+}
+
+HBEnumFormatter::HBEnumFormatter() = default;
+HBEnumFormatter::~HBEnumFormatter() = default;
+
+QString HBEnumFormatter::localizedStringUsingPrefixLocalizer(const QString& string, const QString& prefix,
+                                                             const Ref<HBLocalizer>& localizer) {
+  if (!localizer) return string;
+  // In the non-localised language every key is its own text, so a prefixed key would come
+  // back with its prefix: ask for the bare name there.
+  if (!string.isEmpty() && !prefix.isEmpty() && localizer->language() != HBLanguageNonLocalized.string()) {
+    const QString text = localizer->localizedStringForKeyValue(prefix + string, QString());
+    if (!text.isNull()) return text;
+  }
+  return localizer->localizedString(string);
+}
+
+Ref<HBEnumFormatter>
+HBEnumFormatter::initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedNamesLocalizedNilValueNameFallbackFormatter(
+    const Ref<NSArray>& values, const Ref<NSArray>& unlocalizedNames, const QString& unlocalizedNilValueName,
+    const Ref<NSArray>& localizedNames, const QString& localizedNilValueName,
+    const Ref<HBEnumFormatter>& fallbackFormatter) {
+  if (!super::init()) return nullptr;
+  values_ = NSArray::arrayWithArray(values);
+  unlocalizedNames_ = NSArray::arrayWithArray(unlocalizedNames);
+  localizedNames_ = NSArray::arrayWithArray(localizedNames);
+  HBAssert(values_->count() == unlocalizedNames_->count() && values_->count() == localizedNames_->count(),
+           "HBEnumFormatter needs one unlocalised and one localised name per value (%lu values, %lu and %lu names)",
+           values_->count(), unlocalizedNames_->count(), localizedNames_->count());
+  unlocalizedNilValueName_ = unlocalizedNilValueName.isNull() ? QStringLiteral("") : unlocalizedNilValueName;
+  localizedNilValueName_ = localizedNilValueName.isNull() ? QStringLiteral("") : localizedNilValueName;
+  fallbackFormatter_ = fallbackFormatter;
+
+  const Ref<NSMutableDictionary> localizedByValue = NSMutableDictionary::dictionary();
+  const Ref<NSMutableDictionary> unlocalizedByValue = NSMutableDictionary::dictionary();
+  for (uint64_t i = 0; i < values_->count(); ++i) {
+    const Id value = values_->objectAtIndex(i);
+    if (localizedByValue->objectForKey(value)) continue;  // the first name of a repeated value
+    localizedByValue->setObjectForKey(localizedNames_->objectAtIndex(i), value);
+    unlocalizedByValue->setObjectForKey(unlocalizedNames_->objectAtIndex(i), value);
+  }
+  localizedNameByValue_ = localizedByValue;
+  unlocalizedNameByValue_ = unlocalizedByValue;
+  return this;
+}
+
+Ref<HBEnumFormatter>
+HBEnumFormatter::initWithLocalizerFallbackLocalizerValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizationKeyPrefix(
+    const Ref<HBLocalizer>& localizer, const Ref<HBLocalizer>& fallbackLocalizer, const Ref<NSArray>& values,
+    const Ref<NSArray>& unlocalizedNames, const QString& unlocalizedNilValueName,
+    const QString& localizationKeyPrefix) {
+  Ref<HBEnumFormatter> fallback;
+  if (fallbackLocalizer && fallbackLocalizer != localizer) {
+    fallback = HBEnumFormatter::alloc()->initWithLocalizerFallbackLocalizerValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizationKeyPrefix(
+        fallbackLocalizer, nullptr, values, unlocalizedNames, unlocalizedNilValueName, localizationKeyPrefix);
+  }
+  std::vector<Id> localized;
+  const Ref<NSArray> names = NSArray::arrayWithArray(unlocalizedNames);
+  localized.reserve(names->count());
+  for (const Id& name : *names) {
+    localized.push_back(Id(localizedStringUsingPrefixLocalizer(Boxing<QString>::unbox(name), localizationKeyPrefix, localizer)));
+  }
+  const QString localizedNilValueName =
+      unlocalizedNilValueName.isNull()
+          ? QString()
+          : localizedStringUsingPrefixLocalizer(unlocalizedNilValueName, localizationKeyPrefix, localizer);
+  return initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedNamesLocalizedNilValueNameFallbackFormatter(
+      values, names, unlocalizedNilValueName, NSArray::arrayWithVector(std::move(localized)), localizedNilValueName,
+      fallback);
+}
+
+QString HBEnumFormatter::stringForObjectValue(const Id& value) {
+  QString text;
+  if (!value) {
+    text = localizedNilValueName_;
+  } else {
+    const Id name = localizedNameByValue_->objectForKey(value);
+    text = name ? Boxing<QString>::unbox(name) : NS::description(value);
+  }
+  return capitalizesFirstCharacter_ ? HB::stringWithUppercaseFirstLetter(text) : text;
+}
+
+bool HBEnumFormatter::getObjectValueForStringErrorDescription(Id* value, const QString& string,
+                                                              QString* errorDescription) {
+  const QString name = capitalizesFirstCharacter_ ? HB::stringWithLowercaseFirstLetter(string) : string;
+  const auto succeed = [&](const Id& result) {
+    if (value) *value = result;
+    return true;
+  };
+  if (name.isEmpty() || name == localizedNilValueName_) return succeed(nullptr);
+  const uint64_t localizedIndex = localizedNames_->indexOfObject(Id(name));
+  if (localizedIndex != NSArray::kNotFound) return succeed(values_->objectAtIndex(localizedIndex));
+  const uint64_t unlocalizedIndex = unlocalizedNames_->indexOfObject(Id(name));
+  if (unlocalizedIndex != NSArray::kNotFound) return succeed(values_->objectAtIndex(unlocalizedIndex));
+  if (name == unlocalizedNilValueName_) return succeed(nullptr);
+  // The fallback gets the text with its first letter lowered, as the names it holds are
+  // written; the error, when there is one, names the text as typed.
+  if (fallbackFormatter_) return fallbackFormatter_->getObjectValueForStringErrorDescription(value, name, errorDescription);
+  if (errorDescription) {
+    *errorDescription = NS::stringWithFormat(u"HBEnumFormatter error: Unknown enum value '%@'. Example values: %@"_qs,
+                                             string, localizedNames_->componentsJoinedByString(u", "_qs));
+  }
+  return false;
+}
+
+QString HBEnumFormatter::hb_unlocalizedNameForValue(const Id& value) {
+  if (!value) return unlocalizedNilValueName_;
+  return Boxing<QString>::unbox(unlocalizedNameByValue_->objectForKey(value));
+}
