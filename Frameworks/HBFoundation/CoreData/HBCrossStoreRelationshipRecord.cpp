@@ -1,4 +1,4 @@
-// HBCrossStoreRelationshipRecord: making, comparing and XML coding of records.
+// HBCrossStoreRelationshipRecord: making, comparing, archiving and XML coding of records.
 #include "HBFoundation/CoreData/HBCrossStoreRelationshipRecord.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
@@ -7,13 +7,25 @@
 #include "HBFoundation/XML/HBXMLCoder.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCoder.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDate.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-HB_IMPLEMENT_CLASS(HBCrossStoreRelationshipRecord, NSObject) { b.adopts(HBXMLCoding::protocolObject()); }
+HB_IMPLEMENT_CLASS(HBCrossStoreRelationshipRecord, NSObject) {
+  b.adopts(NSSecureCoding::protocolObject());
+  b.adopts(HBXMLCoding::protocolObject());
+  HB_INITIALIZER(b, "initWithCoder:", HBCrossStoreRelationshipRecord, initWithCoder);
+}
 
 HB_ON_LOAD {
   HB::registerXMLCoding<HBCrossStoreRelationshipRecord>();
@@ -25,6 +37,27 @@ namespace {
 
 HB_STRING_CONSTANT(kTargetObjectURIElement, "targetObjectURI");
 HB_STRING_CONSTANT(kTargetDocumentBookmarksElement, "targetDocumentBookmarks");
+HB_STRING_CONSTANT(kTargetDocumentOriginKey, "targetDocumentOrigin");
+HB_STRING_CONSTANT(kTargetDocumentNameKey, "targetDocumentName");
+
+Ref<NSSet> classSet(std::initializer_list<NSClass*> classes) {
+  std::vector<Id> boxed;
+  for (NSClass* cls : classes) boxed.push_back(Id(cls));
+  return NSSet::setWithVector(boxed);
+}
+
+// A coder that does not require secure coding hands out any class, so the kinds are checked
+// here as well: a damaged archive fails instead of filling a field with a foreign object.
+void failWrongClass(const Ref<NSCoder>& coder, const QString& key, const QString& expected) {
+  if (coder->error()) return;
+  coder->failWithError(NSError::errorWithDomainCodeUserInfo(
+      NSCocoaErrorDomain, NSCoderReadCorruptError,
+      NSDictionary::of({{NSLocalizedDescriptionKey.string(),
+                         u"The data couldn’t be read because it isn’t in the correct format."_qs},
+                        {NSDebugDescriptionErrorKey.string(),
+                         NS::stringWithFormat(u"value for key '%@' of cross-store relationship record is no %@"_qs,
+                                              key, expected)}})));
+}
 
 Ref<NSXMLElement> firstChildNamed(const Ref<NSXMLElement>& element, const QString& name) {
   const Ref<NSArray> children = element ? element->elementsForName(name) : nullptr;
@@ -59,6 +92,46 @@ Ref<HBCrossStoreRelationshipRecord> HBCrossStoreRelationshipRecord::initWithTarg
   const Ref<HBURLBookmark> bookmark = bookmarkForDocumentURL(documentURL);
   return initWithTargetObjectURITargetDocumentBookmarksOriginName(
       targetObjectURI, bookmark ? NSArray::of({Id(bookmark)}) : nullptr, origin, name);
+}
+
+Ref<HBCrossStoreRelationshipRecord> HBCrossStoreRelationshipRecord::initWithCoder(const Ref<NSCoder>& coder) {
+  if (!coder) return nullptr;
+  const Id uriValue = coder->decodeObjectOfClassForKey(NSURL::classObject(), kTargetObjectURIElement);
+  const Ref<NSURL> uri = uriValue.as<NSURL>();
+  if (uriValue && !uri) failWrongClass(coder, kTargetObjectURIElement, u"URL"_qs);
+
+  // The elements are decoded with the same classes; an array nested in the array passes
+  // that check, so each element is looked at.
+  static const Ref<NSSet> bookmarkClasses = classSet({NSArray::classObject(), HBURLBookmark::classObject()});
+  const Id bookmarksValue = coder->decodeObjectOfClassesForKey(bookmarkClasses, kTargetDocumentBookmarksElement);
+  const Ref<NSArray> bookmarks = bookmarksValue.as<NSArray>();
+  bool bookmarksValid = !bookmarksValue || bookmarks;
+  for (const Id& entry : NS::enumerable(bookmarks)) bookmarksValid = bookmarksValid && entry.as<HBURLBookmark>();
+  if (!bookmarksValid) failWrongClass(coder, kTargetDocumentBookmarksElement, u"array of URL bookmarks"_qs);
+
+  // The origin is the caller's; a coder requiring secure coding must still be told the
+  // classes, so it takes what a property list can hold.
+  static const Ref<NSSet> originClasses =
+      classSet({NSString::classObject(), NSNumber::classObject(), NSDate::classObject(), NSData::classObject(),
+                NSArray::classObject(), NSDictionary::classObject()});
+  const Id origin = coder->requiresSecureCoding()
+                        ? coder->decodeObjectOfClassesForKey(originClasses, kTargetDocumentOriginKey)
+                        : coder->decodeObjectForKey(kTargetDocumentOriginKey);
+
+  const Id nameValue = coder->decodeObjectOfClassForKey(NSString::classObject(), kTargetDocumentNameKey);
+  const Ref<NSString> name = nameValue.as<NSString>();
+  if (nameValue && !name) failWrongClass(coder, kTargetDocumentNameKey, u"string"_qs);
+
+  if (coder->error()) return nullptr;
+  return initWithTargetObjectURITargetDocumentBookmarksOriginName(uri, bookmarks, origin,
+                                                                  name ? name->string() : QString());
+}
+
+void HBCrossStoreRelationshipRecord::encodeWithCoder(const Ref<NSCoder>& coder) {
+  if (targetObjectURI_) coder->encodeObjectForKey(targetObjectURI_, kTargetObjectURIElement);
+  if (targetDocumentBookmarks_) coder->encodeObjectForKey(targetDocumentBookmarks_, kTargetDocumentBookmarksElement);
+  if (targetDocumentOrigin_) coder->encodeObjectForKey(targetDocumentOrigin_, kTargetDocumentOriginKey);
+  if (!targetDocumentName_.isNull()) coder->encodeObjectForKey(targetDocumentName_, kTargetDocumentNameKey);
 }
 
 Ref<HBCrossStoreRelationshipRecord> HBCrossStoreRelationshipRecord::initWithXMLElementCoderError(

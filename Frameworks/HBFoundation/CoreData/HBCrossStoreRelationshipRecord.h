@@ -4,6 +4,7 @@
 
 #include "HBFoundation/XML/HBXMLCoding.h"
 
+#include "HBFoundation/Platform/Foundation/NSCoding.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
@@ -18,8 +19,13 @@ class NSXMLElement;
 
 // Immutable; copy answers the receiver; any thread. Every field may be nil. The XML form
 // ("crossStoreRelationship" unless named) holds the URI and the bookmarks only: origin and
-// name read back as nil.
-class HBCrossStoreRelationshipRecord : public NSObject, virtual public NSCopying, virtual public HBXMLCoding {
+// name read back as nil. The keyed archive holds all four: "targetObjectURI" (URL),
+// "targetDocumentBookmarks" (array of HBURLBookmark), "targetDocumentOrigin" (any class the
+// coder allows; property-list classes under secure coding), "targetDocumentName" (string).
+class HBCrossStoreRelationshipRecord : public NSObject,
+                                       virtual public NSSecureCoding,
+                                       virtual public NSCopying,
+                                       virtual public HBXMLCoding {
   HB_OBJECT(HBCrossStoreRelationshipRecord, NSObject)
 public:
   // One bookmark of a file URL for this computer, without bookmark data; nil for other URLs.
@@ -32,6 +38,9 @@ public:
   Ref<HBCrossStoreRelationshipRecord> initWithTargetObjectURIDocumentURLOriginName(const Ref<NSURL>& targetObjectURI,
                                                                                   const Ref<NSURL>& documentURL,
                                                                                   const Id& origin, const QString& name);
+  // Absent keys give nil fields. A value of another class than named above (bookmarks
+  // included) fails the decoding with NSCoderReadCorruptError and gives nil.
+  Ref<HBCrossStoreRelationshipRecord> initWithCoder(const Ref<NSCoder>& coder);
   // A child "targetObjectURI" whose "value" must be a URL; a child "targetDocumentBookmarks"
   // whose children are bookmarks. A bad child gives nil and its error.
   Ref<HBCrossStoreRelationshipRecord> initWithXMLElementCoderError(const Ref<NSXMLElement>& element,
@@ -44,6 +53,8 @@ public:
   // The bookmarks resolved for this computer; nil when none belongs to it.
   Ref<NSURL> targetDocumentURL() const;
 
+  // Under secure coding the origin must support it, or the archiver records the failure.
+  void encodeWithCoder(const Ref<NSCoder>& coder) override;
   Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) override;
 
   // Another record whose four fields are equal (or both nil).

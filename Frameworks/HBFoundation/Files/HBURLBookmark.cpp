@@ -1,4 +1,4 @@
-// HBURLBookmark: making, resolving, comparing and XML coding of bookmarks.
+// HBURLBookmark: making, resolving, comparing, archiving and XML coding of bookmarks.
 #include "HBFoundation/Files/HBURLBookmark.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
@@ -6,9 +6,14 @@
 #include "HBFoundation/XML/HBXMLCoder.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCoder.h"
+#include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSFileManager.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
@@ -16,7 +21,11 @@
 
 #include <QHash>
 
-HB_IMPLEMENT_CLASS(HBURLBookmark, NSObject) { b.adopts(HBXMLCoding::protocolObject()); }
+HB_IMPLEMENT_CLASS(HBURLBookmark, NSObject) {
+  b.adopts(NSSecureCoding::protocolObject());
+  b.adopts(HBXMLCoding::protocolObject());
+  HB_INITIALIZER(b, "initWithCoder:", HBURLBookmark, initWithCoder);
+}
 
 HB_ON_LOAD {
   HB::registerXMLCoding<HBURLBookmark>();
@@ -26,6 +35,29 @@ HB_ON_LOAD {
 namespace {
 
 constexpr int64_t kHostIDFormat = 2;  // URL-safe Base64 of the 16 bytes, 22 characters
+
+// The keys of the archive form match the XML form's attribute names.
+HB_STRING_CONSTANT(kHostIDKey, "hostID");
+HB_STRING_CONSTANT(kPathKey, "path");
+HB_STRING_CONSTANT(kBookmarkDataKey, "bookmarkData");
+
+// A coder that does not require secure coding hands out any class: the kind is checked here
+// too, so a damaged archive fails instead of filling a field with a foreign object.
+template <class T>
+Ref<T> decodeOfClass(const Ref<NSCoder>& coder, const QString& key) {
+  const Id value = coder->decodeObjectOfClassForKey(T::classObject(), key);
+  const Ref<T> typed = value.as<T>();
+  if (value && !typed && !coder->error()) {
+    coder->failWithError(NSError::errorWithDomainCodeUserInfo(
+        NSCocoaErrorDomain, NSCoderReadCorruptError,
+        NSDictionary::of({{NSLocalizedDescriptionKey.string(),
+                           u"The data couldn’t be read because it isn’t in the correct format."_qs},
+                          {NSDebugDescriptionErrorKey.string(),
+                           NS::stringWithFormat(u"value for key '%@' of URL bookmark is no %@"_qs, key,
+                                                T::classObject()->name())}})));
+  }
+  return typed;
+}
 
 Ref<NSUUID> hostOrThisComputer(const Ref<NSUUID>& hostID) { return hostID ? hostID : NSUUID::hostIdentifier(); }
 
@@ -65,6 +97,21 @@ Ref<HBURLBookmark> HBURLBookmark::initWithHostIDPathBookmarkData(const Ref<NSUUI
   path_ = path;
   bookmarkData_ = bookmarkData;
   return this;
+}
+
+Ref<HBURLBookmark> HBURLBookmark::initWithCoder(const Ref<NSCoder>& coder) {
+  if (!coder) return nullptr;
+  const Ref<NSUUID> hostID = decodeOfClass<NSUUID>(coder, kHostIDKey);
+  const Ref<NSString> path = decodeOfClass<NSString>(coder, kPathKey);
+  const Ref<NSData> data = decodeOfClass<NSData>(coder, kBookmarkDataKey);
+  if (coder->error()) return nullptr;
+  return initWithHostIDPathBookmarkData(hostID, path ? path->string() : QString(), data ? data->data() : QByteArray());
+}
+
+void HBURLBookmark::encodeWithCoder(const Ref<NSCoder>& coder) {
+  if (hostID_) coder->encodeObjectForKey(hostID_, kHostIDKey);
+  if (!path_.isNull()) coder->encodeObjectForKey(path_, kPathKey);
+  if (!bookmarkData_.isNull()) coder->encodeObjectForKey(NSData::dataWithData(bookmarkData_), kBookmarkDataKey);
 }
 
 Ref<HBURLBookmark> HBURLBookmark::initWithXMLElementCoderError(const Ref<NSXMLElement>& element,

@@ -4,6 +4,7 @@
 
 #include "HBFoundation/XML/HBXMLCoding.h"
 
+#include "HBFoundation/Platform/Foundation/NSCoding.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
@@ -21,7 +22,11 @@ class NSXMLElement;
 // Immutable; copy answers the receiver; any thread. A nil host identifier means this computer
 // (NSUUID::hostIdentifier). This system has no security-scoped bookmark data: bookmarks made
 // here hold a path only, and data read from elsewhere is kept but resolves through the path.
-class HBURLBookmark : public NSObject, virtual public NSCopying, virtual public HBXMLCoding {
+// Keyed archive: "hostID" (UUID), "path" (string), "bookmarkData" (data), each only when set.
+class HBURLBookmark : public NSObject,
+                      virtual public NSSecureCoding,
+                      virtual public NSCopying,
+                      virtual public HBXMLCoding {
   HB_OBJECT(HBURLBookmark, NSObject)
 public:
   // The first bookmark of the host (nil: this computer) in the list, or nil.
@@ -38,6 +43,9 @@ public:
   // A null data means none.
   Ref<HBURLBookmark> initWithHostIDPathBookmarkData(const Ref<NSUUID>& hostID, const QString& path,
                                                     const QByteArray& bookmarkData);
+  // Absent keys give nil fields; a value of another class fails the decoding
+  // (NSCoderReadCorruptError) and gives nil.
+  Ref<HBURLBookmark> initWithCoder(const Ref<NSCoder>& coder);
   // "hostID" (UUID text form 2) and "path" attributes, the data in Base64 as text; a bad
   // element gives nil and "Invalid URL bookmark XML element: %@" (HBErrorDomain 32).
   Ref<HBURLBookmark> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
@@ -50,6 +58,7 @@ public:
   // The file URL of the path; nil for an empty path.
   Ref<NSURL> resolvedURLReturningError(Ref<NSError>* error) const;
 
+  void encodeWithCoder(const Ref<NSCoder>& coder) override;
   // Element "URLBookmark" unless named.
   Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) override;
 

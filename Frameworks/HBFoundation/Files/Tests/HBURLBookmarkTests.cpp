@@ -1,10 +1,19 @@
-// HBURLBookmark: bookmarks per host, resolving to the path, equality and the XML form.
+// HBURLBookmark: bookmarks per host, resolving to the path, equality, the keyed archive and the XML form.
 #include "HBFoundation/Files/HBURLBookmark.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCoder.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSKeyedArchiver.h"
+#include "HBFoundation/Platform/Foundation/NSKeyedArchiverUID.h"
+#include "HBFoundation/Platform/Foundation/NSKeyedUnarchiver.h"
+#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSPropertyListSerialization.h"
+#include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
@@ -74,6 +83,77 @@ TEST(HBURLBookmark, XMLWithoutHostOrPathIsRefused) {
   EXPECT_FALSE(HBXMLCoder::alloc()->init()->decodeObjectFromXMLElementError(element, &error));
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->isEqualToDomainCode(HBErrorDomain, HBErrorCodeInvalidXMLElement));
+}
+
+Id unarchivedBookmark(const QByteArray& data, bool secure, Ref<NSError>* error) {
+  const Ref<NSKeyedUnarchiver> reader = NSKeyedUnarchiver::alloc()->initForReadingFromDataError(data, error);
+  if (!reader) return nullptr;
+  reader->setRequiresSecureCoding(secure);
+  const Id root = reader->decodeObjectOfClassForKey(HBURLBookmark::classObject(), NSKeyedArchiveRootObjectKey);
+  if (error) *error = reader->error();
+  return root;
+}
+
+TEST(HBURLBookmark, KeyedArchiveReadsBackEqual) {
+  EXPECT_TRUE(NS::supportsSecureCoding(HBURLBookmark::classObject()));
+  struct Row {
+    const char* name;
+    Ref<HBURLBookmark> original;
+  };
+  const Row rows[] = {
+      {"HostAndPath", bookmark(NSUUID::UUID(), u"/a/b c.plan"_qs)},
+      {"WithData", bookmark(NSUUID::UUID(), u"/a/b.plan"_qs, QByteArray("\x01\x02\xff", 3))},
+      {"WithoutHost", bookmark(nullptr, u"/a/b.plan"_qs)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool secure : {true, false}) {
+      SCOPED_TRACE(secure ? "secure" : "not secure");
+      Ref<NSError> error;
+      const QByteArray data =
+          NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(row.original, secure, &error);
+      ASSERT_FALSE(data.isNull()) << NS::description(error).toStdString();
+      const Ref<HBURLBookmark> back = unarchivedBookmark(data, secure, &error).as<HBURLBookmark>();
+      ASSERT_TRUE(back) << NS::description(error).toStdString();
+      EXPECT_TRUE(NS::isEqual(back, row.original));
+      EXPECT_TRUE(NS::isEqual(back->hostID(), row.original->hostID()));
+      EXPECT_EQ(back->bookmarkData().isNull(), row.original->bookmarkData().isNull());
+    }
+  }
+}
+
+TEST(HBURLBookmark, KeyedArchiveWithAWrongClassFailsWithAnError) {
+  const QByteArray data = NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(
+      bookmark(NSUUID::UUID(), u"/a/b.plan"_qs, QByteArray("\x01", 1)), true, nullptr);
+  struct Row {
+    const char* from;
+    const char* to;
+  };
+  for (const Row& row : {Row{"path", "hostID"}, Row{"hostID", "path"}, Row{"path", "bookmarkData"}}) {
+    SCOPED_TRACE(std::string(row.from) + " as " + row.to);
+    // The bookmark's entry in the archive takes the reference of another of its values.
+    const Ref<NSMutableDictionary> plist = NSPropertyListSerialization::propertyListWithDataOptionsFormatError(
+                                               data, NSPropertyListMutableContainers, nullptr, nullptr)
+                                               .as<NSMutableDictionary>();
+    const Ref<NSMutableArray> objects = plist->objectForKey(u"$objects"_qs).as<NSMutableArray>();
+    const uint64_t rootIndex = plist->objectForKey(u"$top"_qs)
+                                   .as<NSDictionary>()
+                                   ->objectForKey(NSKeyedArchiveRootObjectKey.string())
+                                   .as<NSKeyedArchiverUID>()
+                                   ->value();
+    const Ref<NSMutableDictionary> root = objects->objectAtIndex(rootIndex).as<NSMutableDictionary>();
+    root->setObjectForKey(root->objectForKey(QString::fromLatin1(row.from)), QString::fromLatin1(row.to));
+    const QByteArray damaged = NSPropertyListSerialization::dataWithPropertyListFormatOptionsError(
+        plist, NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+    for (const bool secure : {true, false}) {
+      SCOPED_TRACE(secure ? "secure" : "not secure");
+      Ref<NSError> error;
+      EXPECT_FALSE(unarchivedBookmark(damaged, secure, &error));
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->domain(), NSCocoaErrorDomain.string());
+      EXPECT_EQ(error->code(), NSCoderReadCorruptError);
+    }
+  }
 }
 
 }  // namespace
