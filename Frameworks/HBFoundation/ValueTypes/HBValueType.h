@@ -179,7 +179,8 @@ public:
                                                   const ProtoRef<HBValueTypeContext>& context);
   // Converts a value of another type through its text; taken as it is from this very type or
   // a type of this class's ancestry. Failure: false, (HBErrorDomain, 20), nothing stored.
-  bool valueContextObjectFromValueWithTypeContextObjectError(Id* value, const ProtoRef<HBValueTypeContext>& context,
+  virtual bool valueContextObjectFromValueWithTypeContextObjectError(Id* value,
+                                                                     const ProtoRef<HBValueTypeContext>& context,
                                                              const Id& object, const Id& sourceValue,
                                                              const Ref<HBValueType>& sourceType,
                                                              const ProtoRef<HBValueTypeContext>& sourceContext,
