@@ -380,7 +380,11 @@ void NSNumberFormatter::setNumberStyle(NSNumberFormatterStyle style) {
   invalidate();
 }
 
-Ref<NSLocale> NSNumberFormatter::locale() const { return locale_; }
+Ref<NSLocale> NSNumberFormatter::locale() const {
+  if (locale_) return locale_;
+  // A formatter always has a locale: the one its identifier names, else the current one.
+  return localeIdentifier_.isNull() ? NSLocale::currentLocale() : NSLocale::localeWithLocaleIdentifier(localeIdentifier_);
+}
 
 void NSNumberFormatter::setLocale(const Ref<NSLocale>& locale) {
   setLocaleIdentifier(locale ? locale->localeIdentifier() : QString());

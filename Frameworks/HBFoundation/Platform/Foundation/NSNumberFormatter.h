@@ -106,8 +106,8 @@ public:
   // MARK: Style and locale
   NSNumberFormatterStyle numberStyle() const { return style_; }
   void setNumberStyle(NSNumberFormatterStyle style);
-  // The locale given to setLocale; nil when the formatter follows the current locale or was
-  // given an identifier only.
+  // The locale given to setLocale, else the locale of the identifier, else the current locale;
+  // never nil.
   Ref<NSLocale> locale() const;
   void setLocale(const Ref<NSLocale>& locale);  // nil: the current locale
   QString localeIdentifier() const { return localeIdentifier_; }

@@ -3,6 +3,7 @@
 
 #include "HBFoundation/Platform/Foundation/NSDecimalNumber.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSLocale.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 
@@ -178,6 +179,20 @@ TEST(NSNumberFormatter, CurrencySettings) {
   EXPECT_EQ(f->stringFromNumber(num(-3)), u"(3.00\u00a0EUR )"_qs);
   f->setCurrencyDecimalSeparator(u"_"_qs);
   EXPECT_EQ(f->stringFromNumber(num(1.5)), u"1_50\u00a0EUR "_qs);
+}
+
+TEST(NSNumberFormatter, AlwaysHasALocale) {
+  const Ref<NSNumberFormatter> plain = NSNumberFormatter::alloc()->init();
+  ASSERT_TRUE(plain->locale());
+  EXPECT_EQ(plain->locale()->localeIdentifier(), NSLocale::currentLocale()->localeIdentifier());
+  plain->setLocaleIdentifier(u"de_DE"_qs);
+  ASSERT_TRUE(plain->locale());
+  EXPECT_EQ(plain->locale()->localeIdentifier(), u"de_DE"_qs);
+  plain->setLocale(NSLocale::localeWithLocaleIdentifier(u"fr_FR"_qs));
+  EXPECT_EQ(plain->localeIdentifier(), u"fr_FR"_qs);
+  EXPECT_EQ(plain->decimalSeparator(), u","_qs);
+  plain->setLocale(nullptr);
+  EXPECT_EQ(plain->locale()->localeIdentifier(), NSLocale::currentLocale()->localeIdentifier());
 }
 
 TEST(NSNumberFormatter, StyleDefaultsAreReadable) {
