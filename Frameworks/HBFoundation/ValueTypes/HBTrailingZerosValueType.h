@@ -1,23 +1,14 @@
 // HBTrailingZerosValueType: the choices of the format option "trailingZeros".
 #pragma once
 
-#include "HBFoundation/ValueTypes/HBEnumValueType.h"
+#include "HBFoundation/ValueTypes/HBFormatOptionValueType.h"
 
-// The values are the strings "show" and "hide", in this order, and are their own unlocalised names; no value
-// is "automatic". Offered as a closed list with no value as one more choice (modes 2 and 4), also when
-// no values are asked for. Immutable; any thread.
-class HBTrailingZerosValueType : public HBEnumValueType {
-  HB_OBJECT(HBTrailingZerosValueType, HBEnumValueType)
-public:
-  HBPresetValuesMode presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>& context,
-                                                                   const Id& object, const Ref<NSDictionary>& options,
-                                                                   Ref<HBValueGroup>* values) override;
-  // The deep values of the presets: the values themselves.
-  Ref<NSArray> unlocalizedValueNamesForContext(const ProtoRef<HBValueTypeContext>& context) override;
-  QString unlocalizedNilValueNameForContextOptions(const ProtoRef<HBValueTypeContext>& context,
-                                                   const Ref<NSDictionary>& options) override;  // "automatic"
-  QString localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>& context) override;  // "valueType.double.formatOption.trailingZeros."
-
+// The values "show", "hide"; no value is "automatic". Immutable; any thread.
+class HBTrailingZerosValueType : public HBFormatOptionValueType {
+  HB_OBJECT(HBTrailingZerosValueType, HBFormatOptionValueType)
 protected:
   HBTrailingZerosValueType() = default;
+  Ref<HBValueGroup> optionValues() override;
+  QString optionNilValueName() const override;
+  QString optionKeyPrefix() const override;
 };

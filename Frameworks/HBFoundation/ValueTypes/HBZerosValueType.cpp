@@ -1,40 +1,16 @@
 // HBZerosValueType: the values of the option "zeros".
 #include "HBFoundation/ValueTypes/HBZerosValueType.h"
 
-#include "HBFoundation/Platform/Foundation/NSArray.h"
-#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
 
-HB_IMPLEMENT_CLASS(HBZerosValueType, HBEnumValueType) {}
+HB_IMPLEMENT_CLASS(HBZerosValueType, HBFormatOptionValueType) {}
 
-namespace {
-// Made once; frozen groups may be shared by every caller and thread.
-Ref<HBValueGroup> presetValues() {
-  static HBValueGroup* const group = [] {
-    Ref<HBValueGroup> made = HBValueGroup::groupWithValues(NSArray::of({u"hide"_qs}));
-    made->retain();  // kept for the process
-    return made.get();
-  }();
+Ref<HBValueGroup> HBZerosValueType::optionValues() {
+  static HBValueGroup* const group = keptGroupWithValues({u"hide"_qs});
   return group;
 }
-}  // namespace
 
-HBPresetValuesMode HBZerosValueType::presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>&,
-                                                                     const Id&, const Ref<NSDictionary>&,
-                                                                     Ref<HBValueGroup>* values) {
-  if (values) *values = presetValues();
-  return HBPresetValuesModeExclusive | HBPresetValuesModeIncludesNil;
-}
+QString HBZerosValueType::optionNilValueName() const { return u"show"_qs; }
 
-Ref<NSArray> HBZerosValueType::unlocalizedValueNamesForContext(const ProtoRef<HBValueTypeContext>&) {
-  return presetValues()->deepValues();
-}
-
-QString HBZerosValueType::unlocalizedNilValueNameForContextOptions(const ProtoRef<HBValueTypeContext>&, const Ref<NSDictionary>&) {
-  return u"show"_qs;
-}
-
-QString HBZerosValueType::localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>&) {
-  return u"valueType.double.formatOption.zeros."_qs;
-}
+QString HBZerosValueType::optionKeyPrefix() const { return u"valueType.double.formatOption.zeros."_qs; }
