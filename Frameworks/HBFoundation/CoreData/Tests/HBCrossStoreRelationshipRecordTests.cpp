@@ -19,6 +19,7 @@
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
+#include "HBFoundation/Platform/Testing/HBKeyedArchiveEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -107,23 +108,8 @@ Id unarchived(const QByteArray& data, bool secure, Ref<NSError>* error) {
   return root;
 }
 
-using ArchiveEdit = std::function<void(const Ref<NSMutableArray>& objects, const Ref<NSMutableDictionary>& root)>;
-
-// The archive with its root object's entry changed, as a damaged or hostile archive would be.
-QByteArray edited(const QByteArray& data, const ArchiveEdit& edit) {
-  const Ref<NSMutableDictionary> plist = NSPropertyListSerialization::propertyListWithDataOptionsFormatError(
-                                             data, NSPropertyListMutableContainers, nullptr, nullptr)
-                                             .as<NSMutableDictionary>();
-  const Ref<NSMutableArray> objects = plist->objectForKey(u"$objects"_qs).as<NSMutableArray>();
-  const uint64_t rootIndex = plist->objectForKey(u"$top"_qs)
-                                 .as<NSDictionary>()
-                                 ->objectForKey(NSKeyedArchiveRootObjectKey.string())
-                                 .as<NSKeyedArchiverUID>()
-                                 ->value();
-  edit(objects, objects->objectAtIndex(rootIndex).as<NSMutableDictionary>());
-  return NSPropertyListSerialization::dataWithPropertyListFormatOptionsError(plist, NSPropertyListBinaryFormat_v1_0,
-                                                                             0, nullptr);
-}
+using HB::Testing::keyedArchiveWithRootEdited;
+using ArchiveEdit = HB::Testing::KeyedArchiveEdit;
 
 TEST(HBCrossStoreRelationshipRecord, KeyedArchiveRoundTripsEveryField) {
   EXPECT_TRUE(NS::supportsSecureCoding(HBCrossStoreRelationshipRecord::classObject()));
@@ -226,7 +212,7 @@ TEST(HBCrossStoreRelationshipRecord, KeyedArchiveWithAWrongClassFailsWithAnError
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QByteArray damaged = edited(data, row.edit);
+    const QByteArray damaged = keyedArchiveWithRootEdited(data, row.edit);
     ASSERT_FALSE(damaged.isNull());
     for (const bool secure : {true, false}) {
       SCOPED_TRACE(secure ? "secure" : "not secure");

@@ -17,6 +17,7 @@
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
+#include "HBFoundation/Platform/Testing/HBKeyedArchiveEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -132,19 +133,10 @@ TEST(HBURLBookmark, KeyedArchiveWithAWrongClassFailsWithAnError) {
   for (const Row& row : {Row{"path", "hostID"}, Row{"hostID", "path"}, Row{"path", "bookmarkData"}}) {
     SCOPED_TRACE(std::string(row.from) + " as " + row.to);
     // The bookmark's entry in the archive takes the reference of another of its values.
-    const Ref<NSMutableDictionary> plist = NSPropertyListSerialization::propertyListWithDataOptionsFormatError(
-                                               data, NSPropertyListMutableContainers, nullptr, nullptr)
-                                               .as<NSMutableDictionary>();
-    const Ref<NSMutableArray> objects = plist->objectForKey(u"$objects"_qs).as<NSMutableArray>();
-    const uint64_t rootIndex = plist->objectForKey(u"$top"_qs)
-                                   .as<NSDictionary>()
-                                   ->objectForKey(NSKeyedArchiveRootObjectKey.string())
-                                   .as<NSKeyedArchiverUID>()
-                                   ->value();
-    const Ref<NSMutableDictionary> root = objects->objectAtIndex(rootIndex).as<NSMutableDictionary>();
-    root->setObjectForKey(root->objectForKey(QString::fromLatin1(row.from)), QString::fromLatin1(row.to));
-    const QByteArray damaged = NSPropertyListSerialization::dataWithPropertyListFormatOptionsError(
-        plist, NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+    const QByteArray damaged = HB::Testing::keyedArchiveWithRootEdited(
+        data, [&](const Ref<NSMutableArray>&, const Ref<NSMutableDictionary>& root) {
+          root->setObjectForKey(root->objectForKey(QString::fromLatin1(row.from)), QString::fromLatin1(row.to));
+        });
     for (const bool secure : {true, false}) {
       SCOPED_TRACE(secure ? "secure" : "not secure");
       Ref<NSError> error;
