@@ -223,7 +223,7 @@ void HBManagedObjectContext::setPreferredLocalizationsLocale(const Ref<NSArray>&
         NSBundle::preferredLocalizationsFromArrayForPreferences(localizationBundle_->localizations(), languages);
     if (NS::count(chosen) > 0) language = Boxing<QString>::unbox(chosen->firstObject());
   }
-  locality_ = HBLocality::alloc()->initWithLocaleLanguage(localeIdentifier, language);
+  locality_ = HBLocality::alloc()->initWithLocaleIdentifierLanguage(localeIdentifier, language);
 }
 
 QString HBManagedObjectContext::localizedStringForKeyValue(const QString& key, const QString& value) {

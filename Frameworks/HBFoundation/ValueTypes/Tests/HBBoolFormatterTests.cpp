@@ -16,7 +16,7 @@ namespace {
 
 Ref<HBBoolFormatter> formatter(const char* locale, const QString& language, bool yesNo, bool mixed) {
   const Ref<HBBoolFormatter> f = HBBoolFormatter::alloc()->init();
-  f->setLocality(HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), language));
+  f->setLocality(HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), language));
   f->setShowsYesAndNo(yesNo);
   f->setAllowsMixed(mixed);
   return f;

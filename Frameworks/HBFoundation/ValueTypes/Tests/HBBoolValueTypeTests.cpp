@@ -19,7 +19,7 @@ namespace {
 
 // Texts in the non-localised language are the keys themselves.
 Ref<HBLocality> keysLocality() {
-  return HBLocality::alloc()->initWithLocaleLanguage(u"en_US"_qs, HBLanguageNonLocalized.string());
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, HBLanguageNonLocalized.string());
 }
 
 Ref<NSDictionary> showsYesNo() {

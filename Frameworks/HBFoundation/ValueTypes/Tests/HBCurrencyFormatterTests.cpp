@@ -20,7 +20,7 @@ const QString kNoBreakSpace = QString(QChar(0x00A0));
 
 // The locale's own currency symbol.
 Ref<HBLocality> locality(const char* locale) {
-  return HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), u"en"_qs);
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), u"en"_qs);
 }
 
 Ref<HBCurrencyFormatter> formatter(const Ref<HBLocality>& locality, bool hideZeroes = false) {

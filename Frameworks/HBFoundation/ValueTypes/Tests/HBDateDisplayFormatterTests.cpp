@@ -49,7 +49,7 @@ Ref<NSDate> utc(const char* text) {
 
 Ref<HBLocality> locality(const char* identifier) {
   const QString id = QString::fromUtf8(identifier);
-  return HBLocality::alloc()->initWithLocaleLanguage(id, id.left(2));
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(id, id.left(2));
 }
 
 Ref<HBDateDisplayFormatter> formatter(const char* localeIdentifier, const QString& format) {

@@ -36,7 +36,7 @@ namespace {
 const QString kNbsp = QString(QChar(0x00A0));
 
 Ref<HBLocality> locality(const char* locale) {
-  return HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), u"en"_qs);
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), u"en"_qs);
 }
 
 Ref<NSDictionary> options(std::initializer_list<std::pair<const char*, const char*>> entries) {

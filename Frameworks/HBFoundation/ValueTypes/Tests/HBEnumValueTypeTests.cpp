@@ -80,7 +80,7 @@ Ref<HBEnumValueTypeTestsAlignment> alignmentType(int32_t mode) {
 }
 
 Ref<HBLocality> locality(const char* locale, const char* language) {
-  return HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), QString::fromUtf8(language));
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), QString::fromUtf8(language));
 }
 
 TEST(HBEnumValueType, ValuesAndNamesMeetAtTheirPositionInTheDeepWalk) {

@@ -95,7 +95,7 @@ struct Fixture {
   Ref<HBFallbackFormatter> wrapper(const QString& keyPath, const Ref<NSDictionary>& options = nullptr,
                                    const char* language = "en") {
     const Ref<HBLocality> locality =
-        HBLocality::alloc()->initWithLocaleLanguage(u"en_US"_qs, QString::fromUtf8(language));
+        HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, QString::fromUtf8(language));
     const Ref<HBFallbackFormatter> formatter =
         HBFallbackFormatter::alloc()->initWithFormatterContextOptionsFallbackKeyPath(inner, locality, options, keyPath);
     formatter->setObject(child);

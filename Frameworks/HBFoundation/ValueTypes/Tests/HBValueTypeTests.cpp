@@ -266,7 +266,7 @@ Ref<ProbeValueType> probe(const QString& fallbackKeyPath = QString(), HBPresetVa
 }
 
 Ref<HBLocality> localityWithLanguage(const char* language) {
-  return HBLocality::alloc()->initWithLocaleLanguage(u"en_US"_qs, QString::fromUtf8(language));
+  return HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, QString::fromUtf8(language));
 }
 
 Id num(int64_t n) { return NS::box(n); }
