@@ -86,6 +86,25 @@ Ref<NSDictionary> immutableAttributes(const Ref<NSDictionary>& attributes) {
   return copy->copy().as<NSDictionary>();
 }
 
+// Whether a decoded attributes dictionary holds only what wrappers keep: numbers and dates
+// under string keys, and under "xattr" a dictionary of strings. The unarchiver hands out an
+// object already decoded under another key without checking its contents again, so the
+// classes inside are checked here.
+bool isValidAttributes(const Ref<NSDictionary>& attributes) {
+  bool valid = true;
+  attributes->enumerateKeysAndObjectsUsingBlock([&](const Id& key, const Id& value, bool& stop) {
+    if (NS::isEqual(key, Id(HBFileWrapperExtendedAttributesKey.string()))) {
+      const Ref<NSDictionary> extended = value.as<NSDictionary>();
+      valid = extended && extended->all([](const Id& text) { return bool(text.as<NSString>()); }) &&
+              !extended->allKeys()->any([](const Id& name) { return !name.as<NSString>(); });
+    } else {
+      valid = key.as<NSString>() && (value.as<NSNumber>() || value.as<NSDate>());
+    }
+    stop = !valid;
+  });
+  return valid;
+}
+
 QByteArray readFileData(const QString& path, Ref<NSError>* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -266,6 +285,9 @@ Ref<HBFileWrapper> HBFileWrapper::initWithCoder(const Ref<NSCoder>& coder) {
       {NSDictionary::classObject(), NSString::classObject(), NSNumber::classObject(), NSDate::classObject()});
   const Ref<NSString> filename = decodeOfClass<NSString>(coder, kFilenameKey);
   const Ref<NSDictionary> attributes = decodeOfClass<NSDictionary>(coder, kAttributesKey, attributeClasses);
+  if (attributes && !isValidAttributes(attributes)) {
+    HB::Files::failCorrupt(coder, u"file wrapper attributes hold a value of a kind wrappers do not keep"_qs);
+  }
   if (coder->error()) return nullptr;
   return initWithFilenameAttributes(HB::Files::stringOrNull(filename), attributes);
 }
