@@ -87,7 +87,7 @@ public:
   virtual bool requiresNameSizeAndLength() const { return false; }
 
   void encodeWithCoder(const Ref<NSCoder>& coder) override;
-  // The base has no default element name: a null name raises NSInvalidArgumentException.
+  // The base has no default element name: a null name is a caller bug (HBAssert).
   Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) override;
   // An ordered dictionary of the present values (NSMutableDictionary here; see the .cpp).
   Id pListRepresentationWithOptionsContext(const Ref<NSDictionary>& options, const Id& context) override;
