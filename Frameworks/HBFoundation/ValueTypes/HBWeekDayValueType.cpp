@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSCalendar.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -18,6 +19,7 @@ HB_IMPLEMENT_CLASS(HBWeekDayValueType, HBEnumValueType) {}
 int64_t HBWeekDayValueType::weekDayFromNSWeekDay(int64_t weekDay) { return (weekDay + 6) % 7; }
 
 int64_t HBWeekDayValueType::weekDayForDateCalendar(const Ref<NSDate>& date, const Ref<NSCalendar>& calendar) {
+  HBAssert(date && calendar, "weekDayForDateCalendar needs a date and a calendar");
   return weekDayFromNSWeekDay(calendar->componentFromDate(NSCalendarUnitWeekday, date));
 }
 

@@ -16,7 +16,8 @@ class HBWeekDayValueType : public HBEnumValueType {
 public:
   // The day of the platform's week-day number (1 Sunday … 7 Saturday): 1 gives 0, 7 gives 6.
   static int64_t weekDayFromNSWeekDay(int64_t weekDay);
-  // The day of the date in the calendar (its time zone decides where the day begins).
+  // The day of the date in the calendar (its time zone decides where the day begins); neither
+  // may be nil.
   static int64_t weekDayForDateCalendar(const Ref<NSDate>& date, const Ref<NSCalendar>& calendar);
   // "sunday" … "saturday", the names of both week-day types.
   static Ref<NSArray> unlocalizedWeekDayNames();
