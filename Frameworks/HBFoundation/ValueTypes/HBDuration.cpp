@@ -2,6 +2,9 @@
 #include "HBFoundation/ValueTypes/HBDuration.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/ValueTypes/HBDurationUnitValueType.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBLocalizer.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
@@ -13,46 +16,8 @@
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-#include <QStringList>
-
 #include <cmath>
 
-// Reads and writes the plural unlocalised unit names, with "none" for 0, as the enumeration
-// formatter of a plural duration-unit type with the no-unit value does in the non-localised
-// language; stands in for it until that value type exists.
-class HBDurationUnitNameFormatter : public NSFormatter {
-  HB_OBJECT(HBDurationUnitNameFormatter, NSFormatter)
-public:
-  QString stringForObjectValue(const Id& value) override {
-    const Ref<NSNumber> number = value.as<NSNumber>();
-    return number ? HB::unlocalizedNameOfDurationUnit(int32_t(number->longLongValue()), true) : QString();
-  }
-  bool getObjectValueForStringErrorDescription(Id* value, const QString& string, QString* errorDescription) override {
-    if (string.isEmpty()) {
-      if (value) *value = nullptr;
-      return true;
-    }
-    QStringList names;
-    for (int32_t unit = HBDurationUnitNone; unit <= HBDurationUnitYear; ++unit) {
-      const QString name = HB::unlocalizedNameOfDurationUnit(unit, true);
-      if (name == string) {
-        if (value) *value = NSNumber::numberWithInt(unit);
-        return true;
-      }
-      names << name;
-    }
-    if (errorDescription) {
-      *errorDescription = NS::stringWithFormat(u"HBEnumFormatter error: Unknown enum value '%@'. Example values: %@"_qs,
-                                               string, names.join(u", "_qs));
-    }
-    return false;
-  }
-
-protected:
-  HBDurationUnitNameFormatter() = default;
-};
-
-HB_IMPLEMENT_CLASS(HBDurationUnitNameFormatter, NSFormatter) {}
 HB_IMPLEMENT_CLASS(HBDuration, NSObject) {}
 
 HB_ON_LOAD {
@@ -68,7 +33,14 @@ QString HB::unlocalizedNameOfDurationUnit(int32_t unit, bool plural) {
 }
 
 Ref<NSFormatter> HBDuration::unitFormatter() {
-  static NSFormatter* const shared = HBDurationUnitNameFormatter::alloc().detach();  // immortal, stateless
+  // The locality of XML coding: English, the non-localised language, so the formatter writes
+  // and reads the stored names exactly. The formatter is never changed after it is made, so
+  // every thread may share it.
+  static NSFormatter* const shared = [] {
+    const Ref<HBLocality> locality = HBLocality::alloc()->initWithLocaleLanguage(u"en_US"_qs, HBLanguageNonLocalized);
+    const Ref<HBDurationUnitValueType> type = HBDurationUnitValueType::alloc()->initWithUsesPluralFormIncludesNoUnit(true, true);
+    return type->formatterForContext(ProtoRef<HBValueTypeContext>(locality)).detach();  // kept for the process
+  }();
   return shared;
 }
 

@@ -1,0 +1,24 @@
+// HBLocaleValueType-Internal: the display locales and option test shared by the locale,
+// language and country-code value types.
+#pragma once
+
+#include "HBFoundation/ValueTypes/HBValueTypeContext.h"
+
+#include "HBFoundation/Platform/Runtime/Ref.h"
+
+class NSDictionary;
+class NSLocale;
+
+namespace HB::LocaleNames {
+
+// A locale made from the language of the context's locality ("en" for the non-localised
+// language, whose texts are English); nil without a locality.
+Ref<NSLocale> localeOfContextLanguage(const ProtoRef<HBValueTypeContext>& context);
+// The locale of the context's locality; nil without one.
+Ref<NSLocale> localeOfContext(const ProtoRef<HBValueTypeContext>& context);
+// A locale made from the first of the user's preferred localisations (the user default
+// "AppleLanguages", else the system's languages); the current locale when there are none.
+Ref<NSLocale> userPreferredLocale();
+bool isForImportExport(const Ref<NSDictionary>& options);
+
+}  // namespace HB::LocaleNames
