@@ -37,7 +37,7 @@ Ref<NSFormatter> HBDuration::unitFormatter() {
   // and reads the stored names exactly. The formatter is never changed after it is made, so
   // every thread may share it.
   static NSFormatter* const shared = [] {
-    const Ref<HBLocality> locality = HBLocality::alloc()->initWithLocaleLanguage(u"en_US"_qs, HBLanguageNonLocalized);
+    const Ref<HBLocality> locality = HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, HBLanguageNonLocalized);
     const Ref<HBDurationUnitValueType> type = HBDurationUnitValueType::alloc()->initWithUsesPluralFormIncludesNoUnit(true, true);
     return type->formatterForContext(ProtoRef<HBValueTypeContext>(locality)).detach();  // kept for the process
   }();

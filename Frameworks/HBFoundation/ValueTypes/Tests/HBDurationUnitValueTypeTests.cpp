@@ -24,7 +24,7 @@ Ref<HBDurationUnitValueType> unitType(bool plural, bool includesNoUnit) {
 }
 
 ProtoRef<HBValueTypeContext> locality(const QString& locale, const QString& language) {
-  return ProtoRef<HBValueTypeContext>(HBLocality::alloc()->initWithLocaleLanguage(locale, language));
+  return ProtoRef<HBValueTypeContext>(HBLocality::alloc()->initWithLocaleIdentifierLanguage(locale, language));
 }
 
 Ref<NSDictionary> importExport() {

@@ -36,7 +36,7 @@ Ref<HBLanguageValueType> languageType() {
 
 ProtoRef<HBValueTypeContext> locality(const char* locale, const char* language) {
   return ProtoRef<HBValueTypeContext>(
-      HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
+      HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
 }
 
 // Sets the user's languages as "-AppleLanguages (…)" on the command line would.

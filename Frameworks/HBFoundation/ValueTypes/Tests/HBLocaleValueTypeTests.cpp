@@ -23,7 +23,7 @@ Ref<HBLocaleValueType> localeType() { return meta<HBLocaleValueType>().valueType
 
 ProtoRef<HBValueTypeContext> locality(const char* locale, const char* language) {
   return ProtoRef<HBValueTypeContext>(
-      HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
+      HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
 }
 
 Ref<NSDictionary> importExport() {

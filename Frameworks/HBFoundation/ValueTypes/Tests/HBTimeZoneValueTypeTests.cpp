@@ -53,7 +53,7 @@ TEST(HBTimeZoneValueType, WritesAndReadsNamesInEveryLanguageAndForm) {
     SCOPED_TRACE(row.name);
     const Ref<NSFormatter> formatter = zoneType()->formatterForContextOptionsObjectKeyPath(
         ProtoRef<HBValueTypeContext>(
-            HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(row.locale), QString::fromUtf8(row.language))),
+            HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(row.locale), QString::fromUtf8(row.language))),
         row.forImportExport ? NSDictionary::of({{HBValueTypeFormatterForImportExportKey.string(), NSNumber::yes()}})
                             : nullptr,
         nullptr, QString());

@@ -24,7 +24,7 @@ Ref<HBWeekDayValueType> weekDayType() { return meta<HBWeekDayValueType>().valueT
 
 ProtoRef<HBValueTypeContext> locality(const char* locale, const char* language) {
   return ProtoRef<HBValueTypeContext>(
-      HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
+      HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), QString::fromUtf8(language)));
 }
 
 TEST(HBWeekDayValueType, MapsThePlatformsWeekDaysFromSunday) {

@@ -20,7 +20,7 @@ Ref<HBWeekDaysValueType> weekDaysType() { return meta<HBWeekDaysValueType>().val
 
 Ref<NSFormatter> formatter(const char* locale, const char* language, bool forImportExport) {
   const Ref<HBLocality> locality =
-      HBLocality::alloc()->initWithLocaleLanguage(QString::fromUtf8(locale), QString::fromUtf8(language));
+      HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromUtf8(locale), QString::fromUtf8(language));
   const Ref<NSDictionary> options =
       forImportExport ? NSDictionary::of({{HBValueTypeFormatterForImportExportKey.string(), NSNumber::yes()}}) : nullptr;
   return weekDaysType()->formatterForContextOptionsObjectKeyPath(ProtoRef<HBValueTypeContext>(locality), options,
