@@ -1,6 +1,7 @@
 // HBScrollViewState: archive, property-list and XML forms, exact and fuzzy equality.
 #include "HBFoundation/ValueTypes/HBScrollViewState.h"
 
+#include "HBFoundation/Collections/HBOrderedDictionary.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
@@ -73,9 +74,9 @@ Ref<HBScrollViewState> HBScrollViewState::initWithPList(const Id& pList) {
 }
 
 Ref<NSDictionary> HBScrollViewState::pListRepresentation() const {
-  return NSDictionary::of({{u"verticalPosition"_qs, NSNumber::numberWithDouble(verticalPosition_)},
-                           {u"horizontalPosition"_qs, NSNumber::numberWithDouble(horizontalPosition_)},
-                           {u"scaling"_qs, NSNumber::numberWithDouble(scaling_)}});
+  return HBOrderedDictionary::of({{u"verticalPosition"_qs, NSNumber::numberWithDouble(verticalPosition_)},
+                                  {u"horizontalPosition"_qs, NSNumber::numberWithDouble(horizontalPosition_)},
+                                  {u"scaling"_qs, NSNumber::numberWithDouble(scaling_)}});
 }
 
 Ref<NSXMLElement> HBScrollViewState::XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>&) {

@@ -8,7 +8,7 @@
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 // Stored forms: keyed archive "verticalPosition", "horizontalPosition", "scaling" (doubles);
-// property list a dictionary of the same three numbers; XML element "scrollState" with "v",
+// property list an ordered dictionary of the same three numbers in this order; XML element "scrollState" with "v",
 // "h" and "s". Not copied (it has no copy). Immutable; any thread.
 class HBScrollViewState : public NSObject, virtual public NSSecureCoding, virtual public HBXMLCoding {
   HB_OBJECT(HBScrollViewState, NSObject)

@@ -1,6 +1,7 @@
 // HBSplitViewState: archive, property-list and XML forms, equality and description.
 #include "HBFoundation/ValueTypes/HBSplitViewState.h"
 
+#include "HBFoundation/Collections/HBMutableOrderedDictionary.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
@@ -9,7 +10,6 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
-#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSXMLElement.h"
@@ -77,7 +77,9 @@ Id HBSplitViewState::initWithPListContextError(const Id& pList, const Id&, Ref<N
 }
 
 Id HBSplitViewState::pListRepresentationWithOptionsContext(const Ref<NSDictionary>&, const Id&) {
-  const Ref<NSMutableDictionary> pList = NSMutableDictionary::dictionary();
+  // Ordered, so that the written form lists the extents, the orientation and the collapse state
+  // in this order.
+  const Ref<HBMutableOrderedDictionary> pList = HBMutableOrderedDictionary::dictionaryWithCapacity(4);
   if (firstExtent_) pList->setObjectForKey(firstExtent_, u"firstExtent"_qs);
   if (secondExtent_) pList->setObjectForKey(secondExtent_, u"secondExtent"_qs);
   if (orientation_) pList->setObjectForKey(orientation_, u"orientation"_qs);

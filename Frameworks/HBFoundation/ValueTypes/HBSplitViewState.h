@@ -16,7 +16,8 @@ class NSNumber;
 // Extents and orientation are numbers or nil (not set); orientation 0 is vertical, 1
 // horizontal; collapse state 0 none, 1 first pane, 2 second pane. Stored forms: keyed
 // archive "firstExtent", "secondExtent", "orientation" (numbers) and "collapseState" (32-bit);
-// property list {firstExtent, secondExtent, orientation (when set), collapseState}; XML
+// property list an ordered dictionary of "firstExtent", "secondExtent", "orientation" (each
+// when set) and "collapseState", in this order; XML
 // element "splitState" with "collapse" ("first", "second", "none"), "orientation"
 // ("horizontal", "vertical"; when set), "first" and "second" (when set). Immutable; any thread.
 class HBSplitViewState : public NSObject,

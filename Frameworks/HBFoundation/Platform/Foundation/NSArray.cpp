@@ -45,8 +45,8 @@ QString elementDescription(const Id& element, int indentLevel) {
     quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\n', QStringLiteral("\\n"));
     return u'"' + quoted + u'"';
   }
-  if (dynamic_cast<const NSArray*>(element.get()) || dynamic_cast<const NSDictionary*>(element.get()) ||
-      dynamic_cast<const NSSet*>(element.get())) {
+  if (auto* d = dynamic_cast<const NSDictionary*>(element.get())) return d->descriptionWithLocaleIndent(nullptr, uint64_t(indentLevel));
+  if (dynamic_cast<const NSArray*>(element.get()) || dynamic_cast<const NSSet*>(element.get())) {
     return collectionDescription(element.get(), indentLevel);
   }
   return NS::description(element);

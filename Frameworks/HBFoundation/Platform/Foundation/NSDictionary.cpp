@@ -3,6 +3,7 @@
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSCollection-Internal.h"
+#include "HBFoundation/Platform/Foundation/NSEnumerator.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -80,11 +81,13 @@ Id NSDictionary::objectForKey(const Id& key) const {
   return it == entries_.end() ? Id() : it->second;
 }
 
+bool NSDictionary::usesOwnStorage() const {
+  return isMemberOfClass(NSDictionary::classObject()) || isMemberOfClass(NSMutableDictionary::classObject());
+}
+
 Id NSDictionary::objectForKey(const QString& key) const {
   if (key.isNull()) return nullptr;
-  if (!isMemberOfClass(NSDictionary::classObject()) && !isMemberOfClass(NSMutableDictionary::classObject())) {
-    return objectForKey(Id(key));  // a subclass with its own storage answers through its primitive
-  }
+  if (!usesOwnStorage()) return objectForKey(Id(key));  // a subclass with its own storage answers through its primitive
   auto it = entries_.find(key);
   return it == entries_.end() ? Id() : it->second;
 }
@@ -95,6 +98,25 @@ void NSDictionary::enumerateKeysAndObjectsUsingBlock(HB::FunctionRef<void(const 
     block(key, value, stop);
     if (stop) return;
   }
+}
+
+HB::detail::DictionaryIterator NSDictionary::begin() const {
+  if (usesOwnStorage()) return HB::detail::DictionaryIterator(entries_.begin());
+  auto snapshot = std::make_shared<HB::detail::DictionaryIterator::Snapshot>();
+  snapshot->reserve(count());
+  enumerateKeysAndObjectsUsingBlock([&](const Id& k, const Id& v, bool&) { snapshot->emplace_back(k, v); });
+  return HB::detail::DictionaryIterator(std::move(snapshot));
+}
+
+HB::detail::DictionaryIterator NSDictionary::end() const {
+  if (usesOwnStorage()) return HB::detail::DictionaryIterator(entries_.end());
+  return HB::detail::DictionaryIterator::endMarker();
+}
+
+Ref<NSEnumerator> NSDictionary::keyEnumerator() const { return NSEnumerator::enumeratorWithObjectsReverse(allKeys()->vector(), false); }
+
+Ref<NSEnumerator> NSDictionary::objectEnumerator() const {
+  return NSEnumerator::enumeratorWithObjectsReverse(allValues()->vector(), false);
 }
 
 Ref<NSArray> NSDictionary::allKeys() const {
@@ -135,7 +157,11 @@ bool NSDictionary::isEqual(const NSObject* other) const {
   return d && isEqualToDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(d)));
 }
 
-QString NSDictionary::description() const { return HB::detail::collectionDescription(this, 0); }
+QString NSDictionary::description() const { return descriptionWithLocaleIndent(nullptr, 0); }
+
+QString NSDictionary::descriptionWithLocaleIndent(const Id&, uint64_t level) const {
+  return HB::detail::collectionDescription(this, int(level));
+}
 
 Id NSDictionary::copyWithZone(void*) const { return Id(const_cast<NSDictionary*>(this)); }
 
@@ -146,5 +172,6 @@ Id NSDictionary::mutableCopyWithZone(void*) const {
 
 uint64_t NSDictionary::countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
                                                          uint64_t length) const {
+  HBAssert(usesOwnStorage(), "%@ keeps its own entries and must override fast enumeration", className());
   return HB::detail::enumerateStorage(entries_, state, buffer, length, [](const auto& entry) -> const Id& { return entry.first; });
 }

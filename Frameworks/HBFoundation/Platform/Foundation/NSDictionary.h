@@ -7,7 +7,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@ class HBXMLCoder;
 class NSXMLElement;
 
 class NSArray;
+class NSEnumerator;
 class NSMutableArray;
 class NSMutableDictionary;
 
@@ -33,10 +37,65 @@ struct DictionaryKeyEqual {
   bool operator()(const QString& a, const Id& b) const { return (*this)(b, a); }
 };
 using DictionaryStorage = std::unordered_map<Id, Id, DictionaryKeyHash, DictionaryKeyEqual>;
+
+// Walks the entries (pairs of key and value) of any dictionary: a platform dictionary's own
+// storage directly, a subclass's (which keeps its entries elsewhere and answers through the
+// primitives) through a snapshot of its entries in enumeration order. End iterators of
+// subclasses are markers that compare equal to any snapshot iterator past its last entry.
+class DictionaryIterator {
+public:
+  using value_type = DictionaryStorage::value_type;
+  using difference_type = std::ptrdiff_t;
+  using reference = const value_type&;
+  using pointer = const value_type*;
+  using iterator_category = std::forward_iterator_tag;
+  using Snapshot = std::vector<value_type>;
+
+  DictionaryIterator() = default;
+  explicit DictionaryIterator(DictionaryStorage::const_iterator position) : position_(position) {}
+  explicit DictionaryIterator(std::shared_ptr<const Snapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+  static DictionaryIterator endMarker() {
+    DictionaryIterator marker;
+    marker.isEndMarker_ = true;
+    return marker;
+  }
+
+  reference operator*() const { return snapshot_ ? (*snapshot_)[index_] : *position_; }
+  pointer operator->() const { return &**this; }
+  DictionaryIterator& operator++() {
+    if (snapshot_) {
+      ++index_;
+    } else {
+      ++position_;
+    }
+    return *this;
+  }
+  DictionaryIterator operator++(int) {
+    DictionaryIterator old = *this;
+    ++*this;
+    return old;
+  }
+  friend bool operator==(const DictionaryIterator& a, const DictionaryIterator& b) {
+    if (a.isEndMarker_ || b.isEndMarker_) return a.isPastEnd() && b.isPastEnd();
+    if (a.snapshot_ || b.snapshot_) return a.snapshot_ == b.snapshot_ && a.index_ == b.index_;
+    return a.position_ == b.position_;
+  }
+
+private:
+  bool isPastEnd() const { return isEndMarker_ || (snapshot_ && index_ >= snapshot_->size()); }
+
+  DictionaryStorage::const_iterator position_;
+  std::shared_ptr<const Snapshot> snapshot_;  // set for subclasses only
+  size_t index_ = 0;
+  bool isEndMarker_ = false;
+};
 }  // namespace HB::detail
 
 // Immutable; copy answers the receiver. Keys are copied on entry (copy()), values retained;
-// neither may be nil. No code may depend on the order of enumeration.
+// neither may be nil. No code may depend on the order of enumeration of a platform dictionary.
+// Subclasses that keep their own storage (the ordered dictionaries) override the primitives
+// count, objectForKey, enumerateKeysAndObjectsUsingBlock and fast enumeration; every other
+// operation, begin()/end() included, goes through them.
 class NSDictionary : public NSObject, virtual public NSCopying, virtual public NSMutableCopying {
   HB_OBJECT(NSDictionary, NSObject)
 public:
@@ -51,8 +110,11 @@ public:
   Id objectForKey(const QString& key) const;     // no boxing
   Id operator[](const QString& key) const { return objectForKey(key); }
   virtual void enumerateKeysAndObjectsUsingBlock(HB::FunctionRef<void(const Id&, const Id&, bool&)> block) const;
+  // Over a snapshot of the keys (values) in enumeration order.
+  virtual Ref<NSEnumerator> keyEnumerator() const;
+  Ref<NSEnumerator> objectEnumerator() const;
 
-  Ref<NSArray> allKeys() const;
+  virtual Ref<NSArray> allKeys() const;  // in enumeration order
   Ref<NSArray> allValues() const;
   Ref<NSArray> allKeysForObject(const Id& object) const;
   bool isEqualToDictionary(const Ref<NSDictionary>& other) const;
@@ -63,6 +125,9 @@ public:
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override { return count(); }
   QString description() const override;
+  // The description at an indent level (four spaces each), as nested in another collection's
+  // description. The locale is nil for the plain description.
+  virtual QString descriptionWithLocaleIndent(const Id& locale, uint64_t level) const;
   Id copyWithZone(void*) const override;
   Id mutableCopyWithZone(void*) const override;
 
@@ -159,12 +224,14 @@ public:
                                                                    NSClass* valueClass, const Ref<HBXMLCoder>& coder,
                                                                    Ref<NSError>* error);
 
-  // Direct iteration over the entries (pairs of key and value) of this storage.
-  HB::detail::DictionaryStorage::const_iterator begin() const { return entries_.begin(); }
-  HB::detail::DictionaryStorage::const_iterator end() const { return entries_.end(); }
+  // Iteration over the entries (pairs of key and value), in enumeration order.
+  HB::detail::DictionaryIterator begin() const;
+  HB::detail::DictionaryIterator end() const;
 
 protected:
   NSDictionary() = default;
+  // Whether the entries live in entries_ (the platform's own classes), not in a subclass's storage.
+  bool usesOwnStorage() const;
   void insertEntry(const Id& key, const Id& object);  // copies the key; checks nil
   HB::detail::DictionaryStorage entries_;
 };

@@ -25,6 +25,10 @@ void NSMutableDictionary::removeObjectForKey(const Id& key) {
 }
 
 void NSMutableDictionary::removeAllObjects() {
+  if (!usesOwnStorage()) {  // a subclass's entries live in its own storage: through its primitive
+    for (const Id& key : *allKeys()) removeObjectForKey(key);
+    return;
+  }
   HB::detail::DictionaryStorage removed;
   std::swap(removed, entries_);
 }

@@ -14,7 +14,7 @@ public:
   virtual void setObjectForKey(const Id& object, const Id& key);
   virtual void removeObjectForKey(const Id& key);
   void removeObjectForKey(const QString& key) { removeObjectForKey(Id(key)); }
-  void removeAllObjects();
+  virtual void removeAllObjects();
   void addEntriesFromDictionary(const Ref<NSDictionary>& other);
   void setDictionary(const Ref<NSDictionary>& other);
   void removeObjectsForKeys(const Ref<NSArray>& keys);

@@ -1,9 +1,11 @@
 // HBSplitViewState: the three stored forms round-trip, the XML reader's refusals, description.
 #include "HBFoundation/ValueTypes/HBSplitViewState.h"
 
+#include "HBFoundation/Collections/HBMutableOrderedDictionary.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
+#include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSKeyedArchiver.h"
@@ -122,6 +124,18 @@ TEST(HBSplitViewState, EqualityLooksAtEveryField) {
   EXPECT_FALSE(NS::isEqual(base, state(number(1), nullptr, NSNumber::numberWithLongLong(1), 0)));
   EXPECT_FALSE(NS::isEqual(base, state(number(1), number(2), nullptr, 0)));
   EXPECT_EQ(base->copy(), Id(base));
+}
+
+// The property list names the extents, the orientation and the collapse state in this order.
+TEST(HBSplitViewState, PropertyListKeepsItsKeyOrder) {
+  const Id full = state(number(200), number(450), NSNumber::numberWithLongLong(1), 2)
+                      ->pListRepresentationWithOptionsContext(nullptr, nullptr);
+  const Ref<HBMutableOrderedDictionary> ordered = full.as<HBMutableOrderedDictionary>();
+  ASSERT_TRUE(ordered);
+  EXPECT_TRUE(ordered->allKeys()->isEqualToArray(
+      NSArray::of({u"firstExtent"_qs, u"secondExtent"_qs, u"orientation"_qs, u"collapseState"_qs})));
+  const Id partial = state(nullptr, number(3), nullptr, 0)->pListRepresentationWithOptionsContext(nullptr, nullptr);
+  EXPECT_TRUE(partial.as<NSDictionary>()->allKeys()->isEqualToArray(NSArray::of({u"secondExtent"_qs, u"collapseState"_qs})));
 }
 
 }  // namespace

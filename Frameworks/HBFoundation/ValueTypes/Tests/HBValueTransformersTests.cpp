@@ -1,12 +1,15 @@
 // The system's value transformers (HBArrayWithoutNulls, HBBooleanToString, HBFileSizeToString,
-// HBGreaterThanZero, HBSecureUnarchiveFromDataTransformer): registration and transformations.
+// HBGreaterThanZero, HBAttributedStringToData, HBSecureUnarchiveFromDataTransformer):
+// registration and transformations.
 #include "HBFoundation/ValueTypes/HBArrayWithoutNulls.h"
+#include "HBFoundation/ValueTypes/HBAttributedStringToData.h"
 #include "HBFoundation/ValueTypes/HBBooleanToString.h"
 #include "HBFoundation/ValueTypes/HBFileSizeToString.h"
 #include "HBFoundation/ValueTypes/HBGreaterThanZero.h"
 #include "HBFoundation/ValueTypes/HBSecureUnarchiveFromDataTransformer.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSAttributedString.h"
 #include "HBFoundation/Platform/Foundation/NSData.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
@@ -30,6 +33,8 @@ TEST(HBValueTransformers, AreFoundByTheirNames) {
   EXPECT_TRUE(named("HBFileSizeToString").as<HBFileSizeToString>());
   EXPECT_TRUE(named("HBGreaterThanZero").as<HBGreaterThanZero>());
   EXPECT_TRUE(named("HBSecureUnarchiveFromDataTransformer").as<HBSecureUnarchiveFromDataTransformer>());
+  EXPECT_TRUE(named("HBAttributedStringToData").as<HBAttributedStringToData>());
+  EXPECT_TRUE(named("HBAttributedStringToData")->allowsReverseTransformation());
   EXPECT_FALSE(named("HBGreaterThanZero")->allowsReverseTransformation());
   EXPECT_TRUE(named("HBSecureUnarchiveFromDataTransformer")->allowsReverseTransformation());
 }
@@ -86,6 +91,32 @@ TEST(HBSecureUnarchiveFromDataTransformer, ArchivesForwardAndUnarchivesBack) {
   EXPECT_FALSE(t->reverseTransformedValue(Id()));
   EXPECT_FALSE(t->transformedValue(Id(NSObject::alloc()->init())));       // no coding: nil, logged
   EXPECT_FALSE(t->reverseTransformedValue(NSData::dataWithData("bplist00")));  // damaged: nil, logged
+}
+
+TEST(HBAttributedStringToData, ArchivesOnlyStringsWithAttributes) {
+  const Ref<NSValueTransformer> t = named("HBAttributedStringToData");
+  const Ref<NSAttributedString> plain = NSAttributedString::alloc()->initWithString(u"Gr\u00fc\u00dfe"_qs);
+  const Id plainData = t->transformedValue(plain);
+  EXPECT_TRUE(NS::isEqual(plainData, NSData::dataWithData(u"Gr\u00fc\u00dfe"_qs.toUtf8())));
+  EXPECT_TRUE(NS::isEqual(t->reverseTransformedValue(plainData), plain));
+
+  const Ref<NSDictionary> bold = NSDictionary::of({{u"bold"_qs, NS::box(int64_t(1))}});
+  const Ref<NSAttributedString> rich =
+      NSAttributedString::alloc()->initWithStringRuns(u"plain bold"_qs, {{6, nullptr}, {4, bold}});
+  ASSERT_TRUE(rich->hasAttributes());
+  const Ref<NSData> richData = t->transformedValue(rich).as<NSData>();
+  ASSERT_TRUE(richData);
+  EXPECT_TRUE(richData->data().startsWith("bplist"));
+  const Ref<NSAttributedString> back = t->reverseTransformedValue(richData).as<NSAttributedString>();
+  EXPECT_TRUE(NS::isEqual(back, rich)) << NS::description(back).toStdString();
+
+  // Text that merely begins like an archive is text.
+  const Id lookalike = t->reverseTransformedValue(NSData::dataWithData("bplist"));
+  EXPECT_TRUE(NS::isEqual(lookalike, NSAttributedString::alloc()->initWithString(u"bplist"_qs)));
+  EXPECT_TRUE(NS::isEqual(t->reverseTransformedValue(NSData::dataWithData("bplist00 and more")),
+                          NSAttributedString::alloc()->initWithString(u"bplist00 and more"_qs)));
+  EXPECT_FALSE(t->transformedValue(Id()));
+  EXPECT_FALSE(t->reverseTransformedValue(Id()));
 }
 
 }  // namespace
