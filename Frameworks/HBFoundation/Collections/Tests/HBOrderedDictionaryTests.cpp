@@ -172,8 +172,9 @@ TEST(HBOrderedDictionary, DescriptionListsKeysInOrder) {
   outer->setObjectForKey(d, u"z"_qs);
   outer->setObjectForKey(u"text"_qs, u"y"_qs);
   EXPECT_EQ(outer->description(), u"{\n    z = {\n        b = 1;\n        a = 2;\n    };\n    y = text;\n}"_qs);
-  // Inside a platform collection the ordered dictionary still describes itself in order.
-  EXPECT_TRUE(NSArray::of({d})->description().contains(u"        b = 1;\n        a = 2;\n    }"_qs));
+  // Inside a platform dictionary the ordered dictionary still describes itself in order.
+  const QString nested = NSDictionary::of({{u"k"_qs, d}})->description();
+  EXPECT_EQ(nested, u"{\n    k = {\n        b = 1;\n        a = 2;\n    };\n}"_qs) << nested.toStdString();
 }
 
 TEST(HBOrderedDictionary, DerivedOperationsSeeTheOrder) {
@@ -198,7 +199,8 @@ TEST(HBOrderedDictionary, DerivedOperationsSeeTheOrder) {
     // XML coding writes the entries in key order.
     const Ref<NSXMLElement> element = d->XMLElementWithNameCoder(QString(), HBXMLCoder::alloc()->init());
     QStringList written;
-    for (const Id& child : *element->children()) {
+    const Ref<NSArray> children = element->children();
+    for (const Id& child : *children) {
       const Ref<NSXMLElement> key = child.as<NSXMLElement>();
       if (key->name() == u"key") written << key->attributeForName(u"value"_qs)->stringValue();
     }

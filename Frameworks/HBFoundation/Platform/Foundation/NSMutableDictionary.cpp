@@ -26,7 +26,8 @@ void NSMutableDictionary::removeObjectForKey(const Id& key) {
 
 void NSMutableDictionary::removeAllObjects() {
   if (!usesOwnStorage()) {  // a subclass's entries live in its own storage: through its primitive
-    for (const Id& key : *allKeys()) removeObjectForKey(key);
+    const Ref<NSArray> keys = allKeys();  // held: a range-for over a temporary would dangle
+    for (const Id& key : *keys) removeObjectForKey(key);
     return;
   }
   HB::detail::DictionaryStorage removed;
