@@ -1,7 +1,8 @@
 // ValueTypesBench: 100,000 numbers, dates and durations formatted and parsed through the value
 // types' formatters, fetched from a context's formatter cache for every value as an outline
 // cell does, against ICU's formatters called directly with the same patterns and locale
-// (de_DE). Prints ours/ICU for each of the six operations.
+// (de_DE). Prints ours/ICU for each of the six operations, and the same with the formatters
+// fetched once before the loop.
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSDateFormatter.h"
@@ -363,6 +364,70 @@ void BM_BaselineDurationParse(benchmark::State& state) {
   }
 }
 
+// MARK: The same with the formatters fetched once before the loop: what the platform layer
+// costs over ICU without the per-value fetch from the cache.
+
+void BM_HeldNumberFormat(benchmark::State& state) {
+  const Ref<NSFormatter> formatter = numberFormatter();
+  for (auto _ : state)
+    for (const Ref<NSNumber>& number : values().numbers) benchmark::DoNotOptimize(formatter->stringForObjectValue(number));
+}
+
+void BM_HeldNumberParse(benchmark::State& state) {
+  const Ref<NSFormatter> formatter = numberFormatter();
+  for (auto _ : state) {
+    for (const QString& text : values().numberTexts) {
+      Id value;
+      if (!formatter->getObjectValueForStringErrorDescription(&value, text, nullptr)) fail("a number did not parse");
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+
+void BM_HeldDateFormat(benchmark::State& state) {
+  const Ref<NSFormatter> formatter = dateFormatter();
+  for (auto _ : state)
+    for (const Ref<NSDate>& date : values().dates) benchmark::DoNotOptimize(formatter->stringForObjectValue(date));
+}
+
+void BM_HeldDateParse(benchmark::State& state) {
+  const Ref<NSFormatter> formatter = dateFormatter();
+  for (auto _ : state) {
+    for (const QString& text : values().dateTexts) {
+      Id value;
+      if (!formatter->getObjectValueForStringErrorDescription(&value, text, nullptr)) fail("a date did not parse");
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+
+void BM_HeldDurationFormat(benchmark::State& state) {
+  const Ref<NSFormatter> amounts = amountFormatter(), units = unitFormatter();
+  for (auto _ : state) {
+    for (const Ref<HBDuration>& duration : values().durations) {
+      const QString amount = amounts->stringForObjectValue(NSNumber::numberWithDouble(duration->amount()));
+      const QString unit = units->stringForObjectValue(NS::box(int64_t(duration->unit())));
+      benchmark::DoNotOptimize(amount + u' ' + unit);
+    }
+  }
+}
+
+void BM_HeldDurationParse(benchmark::State& state) {
+  const Ref<NSFormatter> amounts = amountFormatter(), units = unitFormatter();
+  for (auto _ : state) {
+    for (const QString& text : values().durationTexts) {
+      const qsizetype space = text.lastIndexOf(u' ');
+      Id amount, unit;
+      if (!amounts->getObjectValueForStringErrorDescription(&amount, text.left(space), nullptr) ||
+          !units->getObjectValueForStringErrorDescription(&unit, text.mid(space + 1), nullptr)) {
+        fail("a duration did not parse");
+      }
+      benchmark::DoNotOptimize(HBDuration::alloc()->initWithAmountUnit(
+          Boxing<double>::unbox(amount), HBDurationUnit(Boxing<int32_t>::unbox(unit))));
+    }
+  }
+}
+
 constexpr const char* kOperations[] = {"NumberFormat",   "NumberParse",   "DateFormat",
                                        "DateParse",      "DurationFormat", "DurationParse"};
 
@@ -382,8 +447,11 @@ public:
     ConsoleReporter::Finalize();
     for (const char* what : kOperations) {
       const double ours = times_[std::string("BM_Ours") + what], base = times_[std::string("BM_Baseline") + what];
+      const double held = times_[std::string("BM_Held") + what];
       if (ours > 0 && base > 0)
-        std::printf("%-15s ours %8.2f ms  ICU %8.2f ms  ratio ours/ICU %.2f\n", what, ours, base, ours / base);
+        std::printf("%-15s ours %8.2f ms  ICU %8.2f ms  ratio ours/ICU %.2f", what, ours, base, ours / base);
+      if (ours > 0 && base > 0 && held > 0) std::printf("  (formatter held: %8.2f ms, ratio %.2f)", held, held / base);
+      if (ours > 0 && base > 0) std::printf("\n");
     }
   }
 
@@ -395,16 +463,22 @@ private:
 
 BENCHMARK(BM_OursNumberFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineNumberFormat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldNumberFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursNumberParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineNumberParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldNumberParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDateFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDateFormat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldDateFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDateParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDateParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldDateParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDurationFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDurationFormat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldDurationFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDurationParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDurationParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldDurationParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
