@@ -373,7 +373,9 @@ void HBIntervalTree::enumerateNodesInIntervalWithLowValueHighValueUsingBlock(
       if (stop) return;
       stack[currentParent].searchRight = true;
     }
-    if (node->leftNode_->maxHigh_ >= low) {
+    // The sentinel's maxHigh (the lowest double) reaches a query from -infinity; an empty left
+    // subtree must not count as one that holds an interval, or the right one would be skipped.
+    if (node->leftNode_.get() != nil && node->leftNode_->maxHigh_ >= low) {
       stack.push_back({node, currentParent, false});
       currentParent = stack.size() - 1;
       link = &node->leftNode_;

@@ -117,6 +117,9 @@ TEST(HBIntervalTree, ClosedIntervalsOverlapAtTouchingEnds) {
       {"left of everything", {-5, -0.5}, {}},
       {"right of everything", {10.5, 20}, {}},
       {"covers everything", {-INFINITY, INFINITY}, {{0, 10}, {1, 2}, {4, 6}, {5, 5}, {7, 9}}},
+      // The leaf sentinel's maxHigh is the lowest double: it must not pass for an interval.
+      {"from minus infinity", {-INFINITY, 4.5}, {{0, 10}, {1, 2}, {4, 6}}},
+      {"from the lowest double", {-std::numeric_limits<double>::max(), 4.5}, {{0, 10}, {1, 2}, {4, 6}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -286,8 +289,9 @@ TEST(HBIntervalTree, RandomAdditionsRemovalsAndQueriesMatchAScan) {
   EXPECT_TRUE(invariantFaults(tree).empty());
 }
 
-// Descending lows make the leftmost path long; a query reaching below every low pushes a stack
-// entry at every node of that path, past the 32 kept inline.
+// Descending lows make the leftmost path long (33 nodes for 200,000). A query reaching below
+// every low pushes a stack entry at each node of that path that has a left child: with the
+// placeholder entry, more than the 32 entries kept inline.
 TEST(HBIntervalTree, DeepWalkGrowsItsStackAndFindsTheSameNodes) {
   const Ref<HBIntervalTree> tree = makeTree();
   constexpr int kCount = 200'000;
