@@ -67,7 +67,9 @@ Ref<HBIntervalTreeNode> HBIntervalTree::addObjectForIntervalWithLowValueHighValu
                        u"Trying to mutate interval tree by adding object during enumeration."_qs);
   }
   HBAssert(object, "an interval tree stores objects, not nil");
-  HBAssert(!(low > high), "interval [%f, %f] has its low value above its high value", low, high);
+  // Also refuses a not-a-number end: it would compare false everywhere and spoil the maxHigh
+  // of every node above it, so that other intervals went missing from queries.
+  HBAssert(low <= high, "interval [%f, %f] needs ends with low not above high", low, high);
 
   const Ref<HBIntervalTreeNode> node = HBIntervalTreeNode::alloc()->initWithObjectLowValueHighValue(object, low, high);
   insertNode(node.get());

@@ -36,7 +36,8 @@ class HBIntervalTree : public NSObject {
 public:
   Ref<HBIntervalTree> init();  // empty, with its two sentinels
 
-  // object not nil, low not above high. Returns the node made for it.
+  // object not nil, low not above high, neither not-a-number (else HBAssert raises). Returns
+  // the node made for it.
   Ref<HBIntervalTreeNode> addObjectForIntervalWithLowValueHighValue(const Id& object, double low, double high);
   // The object of a removed node with exactly this interval (the earliest added among equals);
   // nil, and nothing changes, when no node has it.

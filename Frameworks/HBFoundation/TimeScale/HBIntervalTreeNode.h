@@ -31,7 +31,8 @@ public:
   bool isRed() const { return isRed_; }
   const Ref<HBIntervalTreeNode>& leftNode() const { return leftNode_; }
   const Ref<HBIntervalTreeNode>& rightNode() const { return rightNode_; }
-  Ref<HBIntervalTreeNode> parentNode() const { return parentNode_; }  // the root sentinel above the top node
+  // The root sentinel above the top node; nil once the node is out of its tree.
+  Ref<HBIntervalTreeNode> parentNode() const { return parentNode_; }
 
   // Closed intervals: [1, 2] and [2, 3] overlap.
   bool overlapsWithIntervalWithLowValueHighValue(double low, double high) const {

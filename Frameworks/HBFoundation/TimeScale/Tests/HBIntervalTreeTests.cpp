@@ -164,6 +164,18 @@ TEST(HBIntervalTree, MutatingDuringEnumerationRaisesAndChangesNothing) {
   EXPECT_EQ(overlapping(tree, -INFINITY, INFINITY), (std::vector<Interval>{{3, 4}, {5, 6}}));
 }
 
+TEST(HBIntervalTree, RefusesNilObjectsAndIntervalsWithoutOrderedEnds) {
+  const Ref<HBIntervalTree> tree = makeTree();
+  EXPECT_THROW(tree->addObjectForIntervalWithLowValueHighValue(nullptr, 1, 2), HB::ExceptionBox);
+  EXPECT_THROW(tree->addObjectForIntervalWithLowValueHighValue(number(0), 2, 1), HB::ExceptionBox);
+  EXPECT_THROW(tree->addObjectForIntervalWithLowValueHighValue(number(0), NAN, 1), HB::ExceptionBox);
+  EXPECT_THROW(tree->addObjectForIntervalWithLowValueHighValue(number(0), 1, NAN), HB::ExceptionBox);
+  EXPECT_EQ(tree->rootNode()->leftNode(), tree->nilNode());
+  // A point is a closed interval of its own.
+  tree->addObjectForIntervalWithLowValueHighValue(number(0), 3, 3);
+  EXPECT_TRUE(tree->containsObjectsInIntervalWithLowValueHighValue(3, 3));
+}
+
 TEST(HBIntervalTree, StopFlagEndsTheEnumerationAtOnce) {
   const Ref<HBIntervalTree> tree = makeTree();
   for (int64_t i = 0; i < 50; ++i) tree->addObjectForIntervalWithLowValueHighValue(number(i), double(i), i + 100.0);
