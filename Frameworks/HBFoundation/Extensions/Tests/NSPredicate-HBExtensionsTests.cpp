@@ -65,7 +65,7 @@ TEST(NSPredicateHBExtensions, RefusesWhatMakesNoValue) {
   const Row rows[] = {
       {"UnknownClass", "a == {HBNoSuchClass:1}"},
       {"ClassNotMadeFromText", "a == {NSArray:1}"},
-      {"TextTheClassRefuses", "a == {HBVersion:x.y}"},
+      {"TextTheClassRefuses", "a == {HBVersion:1.2.3.4.5}"},
       {"MarkerWithoutArgument", "a == %@"},
       {"DoesNotParse", "a == == 1"},
   };

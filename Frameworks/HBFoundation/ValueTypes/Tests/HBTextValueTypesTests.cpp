@@ -85,6 +85,9 @@ TEST(HBTextValueTypes, ValueClassesFormattersAndPropertyLists) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(row.type);
+    // Configuration names the class; its shared instance is then used.
+    const NSClass* named = NSClassFromString(u"HB"_qs + QString::fromUtf8(row.name) + u"ValueType"_qs);
+    EXPECT_EQ(named, row.type->class_());
     EXPECT_EQ(row.type->valueClass(), row.valueClass);
     EXPECT_EQ(row.type->isSupportedByPLists(), row.inPLists);
     EXPECT_FALSE(
@@ -280,8 +283,9 @@ TEST(HBTextValueTypes, PredicatesReadFromTheCustomFormat) {
       {"ValueMarker", "name == %@", false, nullptr},
       {"KeyMarker", "%K == 1", false, nullptr},
       {"UnknownPlaceholderClass", "start > {HBNoSuchClass:8.1}", false, nullptr},
-      {"PlaceholderTextRefused", "start > {HBVersion:eight}", false, nullptr},
-      {"PlaceholderOfAClassWithoutText", "start > {NSNumber:1}", false, nullptr},
+      {"NumberPlaceholder", "amount > {NSNumber:2}", true, "amount > 2"},
+      {"PlaceholderTextRefused", "start > {HBVersion:1.2.3.4.5}", false, nullptr},
+      {"PlaceholderOfAClassNotMadeFromText", "items == {NSArray:1}", false, nullptr},
   };
   for (const Context& context : contexts()) {
     SCOPED_TRACE(context.name);
