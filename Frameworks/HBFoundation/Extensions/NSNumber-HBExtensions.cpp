@@ -21,8 +21,9 @@ HB_ON_LOAD {
         return static_cast<NSNumber*>(object)->XMLElementWithNameCoder(name, coder);
       },
       // Numbers are shared values: the reader answers one, never fills a fresh instance.
-      [](NSClass*, const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder, Ref<NSError>* error)
-          -> Id { return NSNumber::alloc()->initWithXMLElementCoderError(element, coder, error); });
+      [](NSClass*, const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder, Ref<NSError>* error) -> Id {
+        return NSNumber::alloc()->initWithXMLElementCoderError(element, coder, error);
+      });
   NSClassBuilder builder(NSNumber::classObject());
   builder.adopts(HBStringRepresentation::protocolObject());
   HB_STRING_REPRESENTATION_INITIALIZER(builder, NSNumber);
@@ -68,9 +69,7 @@ Ref<NSNumber> NSNumber::initWithXMLElementCoderError(const Ref<NSXMLElement>& el
                                                      Ref<NSError>* error) {
   const Ref<NSXMLNode> attribute = element ? element->attributeForName(QStringLiteral("value")) : nullptr;
   if (!attribute) {
-    if (error)
-      *error = HB::detail::invalidXMLElementError(
-          QStringLiteral("Missing value attribute in XML element: %@"), element);
+    if (error) *error = HB::detail::invalidXMLElementError(QStringLiteral("Missing value attribute in XML element: %@"), element);
     return nullptr;
   }
   const QString text = attribute->stringValue();
