@@ -14,7 +14,7 @@ class NSError;
 // carries the optional read-only stringRepresentation.
 class HBStringRepresentation {
   HB_PROTOCOL_DECLARE()
- public:
+public:
   virtual ~HBStringRepresentation() = default;
   virtual QString stringRepresentation() { return QString(); }
 };
