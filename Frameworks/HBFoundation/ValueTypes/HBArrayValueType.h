@@ -8,7 +8,7 @@
 // class. Immutable once initialised; any thread.
 class HBArrayValueType : public HBValueType {
   HB_OBJECT(HBArrayValueType, HBValueType)
- public:
+public:
   // Passes everything but the item class to the base's initialiser.
   Ref<HBArrayValueType> initWithItemClassFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
       NSClass* itemClass, const QString& fallbackKeyPath, int32_t valueCumulationMode,
@@ -20,9 +20,9 @@ class HBArrayValueType : public HBValueType {
   // The class of the array's items; nil when not given.
   NSClass* itemClass() const { return itemClass_; }
 
- protected:
+protected:
   HBArrayValueType() = default;
 
- private:
+private:
   NSClass* itemClass_ = nullptr;  // class objects are immortal
 };

@@ -8,7 +8,7 @@
 // formatter serves every context and options. Immutable; any thread.
 class HBAttributedStringValueType : public HBValueType {
   HB_OBJECT(HBAttributedStringValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSAttributedString
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                  const Ref<NSDictionary>& options,
@@ -17,6 +17,6 @@ class HBAttributedStringValueType : public HBValueType {
   // "A Typical String." without attributes, the same object every time.
   Ref<NSArray> typicalValuesInContext(const ProtoRef<HBValueTypeContext>& context) override;
 
- protected:
+protected:
   HBAttributedStringValueType() = default;
 };

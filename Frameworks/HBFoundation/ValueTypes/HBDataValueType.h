@@ -7,9 +7,9 @@
 // typical values, and property lists can hold its values. Immutable; any thread.
 class HBDataValueType : public HBValueType {
   HB_OBJECT(HBDataValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSData
 
- protected:
+protected:
   HBDataValueType() = default;
 };

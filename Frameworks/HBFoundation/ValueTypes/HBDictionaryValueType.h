@@ -7,9 +7,9 @@
 // or typical values, and property lists can hold its values. Immutable; any thread.
 class HBDictionaryValueType : public HBValueType {
   HB_OBJECT(HBDictionaryValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSDictionary
 
- protected:
+protected:
   HBDictionaryValueType() = default;
 };

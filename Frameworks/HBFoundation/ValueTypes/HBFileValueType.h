@@ -7,9 +7,9 @@
 // or typical values. Immutable; any thread.
 class HBFileValueType : public HBValueType {
   HB_OBJECT(HBFileValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // HBFileWrapper
 
- protected:
+protected:
   HBFileValueType() = default;
 };

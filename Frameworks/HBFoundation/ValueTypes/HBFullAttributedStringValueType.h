@@ -6,6 +6,6 @@
 // Adds nothing to its base; its class is what text fields test. Immutable; any thread.
 class HBFullAttributedStringValueType : public HBAttributedStringValueType {
   HB_OBJECT(HBFullAttributedStringValueType, HBAttributedStringValueType)
- protected:
+protected:
   HBFullAttributedStringValueType() = default;
 };

@@ -6,6 +6,6 @@
 // Adds nothing to its base; its class is what inspectors test. Immutable; any thread.
 class HBLongFullAttributedStringValueType : public HBFullAttributedStringValueType {
   HB_OBJECT(HBLongFullAttributedStringValueType, HBFullAttributedStringValueType)
- protected:
+protected:
   HBLongFullAttributedStringValueType() = default;
 };

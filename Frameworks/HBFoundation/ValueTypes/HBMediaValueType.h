@@ -8,7 +8,7 @@
 // Immutable; any thread.
 class HBMediaValueType : public HBValueType {
   HB_OBJECT(HBMediaValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // HBMediaDescription
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                  const Ref<NSDictionary>& options,
@@ -19,6 +19,6 @@ class HBMediaValueType : public HBValueType {
   // or metadata.
   Ref<NSArray> typicalValuesInContext(const ProtoRef<HBValueTypeContext>& context) override;
 
- protected:
+protected:
   HBMediaValueType() = default;
 };

@@ -10,13 +10,13 @@
 // Immutable; any thread.
 class HBPredicateValueType : public HBValueType {
   HB_OBJECT(HBPredicateValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSPredicate
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                  const Ref<NSDictionary>& options,
                                                                  const Id& object,
                                                                  const QString& keyPath) override;
 
- protected:
+protected:
   HBPredicateValueType() = default;
 };

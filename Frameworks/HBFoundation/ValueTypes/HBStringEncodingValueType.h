@@ -10,7 +10,7 @@
 // value has no name. Immutable; any thread.
 class HBStringEncodingValueType : public HBEnumValueType {
   HB_OBJECT(HBStringEncodingValueType, HBEnumValueType)
- public:
+public:
   // HBPresetValuesModeExclusive, also when no values are asked for.
   HBPresetValuesMode presetValuesModeForContextObjectOptionsValues(
       const ProtoRef<HBValueTypeContext>& context, const Id& object, const Ref<NSDictionary>& options,
@@ -19,6 +19,6 @@ class HBStringEncodingValueType : public HBEnumValueType {
   // "valueType.stringEncoding."
   QString localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>& context) override;
 
- protected:
+protected:
   HBStringEncodingValueType() = default;
 };

@@ -9,7 +9,7 @@
 // Immutable; any thread.
 class HBStringValueType : public HBValueType {
   HB_OBJECT(HBStringValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSString
   // The shared pass-through formatter; never cached (it needs no key).
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
@@ -31,6 +31,6 @@ class HBStringValueType : public HBValueType {
       const Ref<HBValueType>& sourceType, const ProtoRef<HBValueTypeContext>& sourceContext,
       const Id& sourceObject, Ref<NSError>* error) override;
 
- protected:
+protected:
   HBStringValueType() = default;
 };

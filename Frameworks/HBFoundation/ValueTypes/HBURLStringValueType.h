@@ -6,9 +6,9 @@
 // As its base, except for the typical value, one web address. Immutable; any thread.
 class HBURLStringValueType : public HBStringValueType {
   HB_OBJECT(HBURLStringValueType, HBStringValueType)
- public:
+public:
   Ref<NSArray> typicalValuesInContext(const ProtoRef<HBValueTypeContext>& context) override;
 
- protected:
+protected:
   HBURLStringValueType() = default;
 };

@@ -9,13 +9,13 @@
 // Immutable; any thread.
 class HBURLValueType : public HBValueType {
   HB_OBJECT(HBURLValueType, HBValueType)
- public:
+public:
   NSClass* valueClass() override;  // NSURL
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                  const Ref<NSDictionary>& options,
                                                                  const Id& object,
                                                                  const QString& keyPath) override;
 
- protected:
+protected:
   HBURLValueType() = default;
 };

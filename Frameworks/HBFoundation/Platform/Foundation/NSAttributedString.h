@@ -19,7 +19,7 @@ class NSDictionary;
 // here: making a text with one set of attributes, reading the characters and the runs.
 class NSAttributedString : public NSObject, virtual public NSCopying {
   HB_OBJECT(NSAttributedString, NSObject)
- public:
+public:
   // One attribute run over the characters in `range`.
   struct Run {
     NSRange range;
@@ -52,10 +52,10 @@ class NSAttributedString : public NSObject, virtual public NSCopying {
   QString description() const override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSAttributedString*>(this)); }
 
- protected:
+protected:
   NSAttributedString() = default;
 
- private:
+private:
   QString string_ = QStringLiteral("");
   std::vector<Run> runs_;  // empty for the empty text
 };
