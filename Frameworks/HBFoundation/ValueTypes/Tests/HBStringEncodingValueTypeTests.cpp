@@ -85,7 +85,10 @@ TEST(HBStringEncodingValueType, TextsInTheContextsLanguage) {
     Id value;
     ASSERT_TRUE(formatter->getObjectValueForStringError(&value, QString::fromUtf8(row.typed), nullptr));
     EXPECT_TRUE(NS::isEqual(value, NSNumber::numberWithInt(10)));
-    for (const char* bad : {"utf-32", "", "Unicode"}) {
+    // The empty text is no value, as for every enumeration.
+    ASSERT_TRUE(formatter->getObjectValueForStringError(&value, u""_qs, nullptr));
+    EXPECT_FALSE(value);
+    for (const char* bad : {"utf-32", "Unicode", "UTF-8"}) {
       Ref<NSError> error;
       EXPECT_FALSE(formatter->getObjectValueForStringError(&value, QString::fromUtf8(bad), &error)) << bad;
       ASSERT_TRUE(error) << bad;

@@ -156,10 +156,11 @@ TEST(HBTextValueTypes, StringsSortInTheLocalesOrderBeforeNoValue) {
     std::vector<const char*> expected;  // nullptr: no value
   };
   const Row rows[] = {
-      {"English", locality("en_US", "en"), {"a", "ä", "B", "b", "z", nullptr}},
-      {"German", locality("de_DE", "de"), {"a", "ä", "B", "b", "z", nullptr}},
+      // Case counts the way the locale orders letters: small before capital.
+      {"English", locality("en_US", "en"), {"a", "ä", "b", "B", "z", nullptr}},
+      {"German", locality("de_DE", "de"), {"a", "ä", "b", "B", "z", nullptr}},
       // Swedish letters ä after z: the order is the locale's, not the language's.
-      {"Swedish", locality("sv_SE", "en"), {"a", "B", "b", "z", "ä", nullptr}},
+      {"Swedish", locality("sv_SE", "en"), {"a", "b", "B", "z", "ä", nullptr}},
       // Without a locality, UTF-16 order: capitals first.
       {"NoLocality", nullptr, {"B", "a", "b", "z", "ä", nullptr}},
   };
