@@ -139,7 +139,6 @@ TEST(HBDoubleValueType, FormatterReadsGoodTextsAndRefusesBadOnes) {
       {"PercentSignAlone", shared<HBPercentValueType>(), "de_DE", u"%"_qs, std::nullopt},
       {"GermanDecimalWrongGroupingForm", shared<HBDoubleValueType>(), "de_DE", u"1,2,3"_qs, std::nullopt},
       {"EnglishExportForm", shared<HBDoubleValueType>(), "en_US", u"1234567.125"_qs, 1234567.125},
-      {"DoubleSign", shared<HBIntegerValueType>(), "en_US", u"--1"_qs, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -84,10 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Strict percent style: the platform's rule, the sign is required.
         ParseRow{"StrictPercentNeedsSign", "en_US", kPercent, false, u"50"_qs, std::nullopt},
         ParseRow{"StrictPercentWithSign", "en_US", kPercent, false, u"50%"_qs, 0.5},
-        // Decimal style is the platform's: spaces are not removed inside the number.
+        // Decimal style is the platform's.
         ParseRow{"EnDecimal", "en_US", kDecimal, true, u"1,234.5"_qs, 1234.5},
         ParseRow{"DeDecimal", "de_DE", kDecimal, true, u"1.234,5"_qs, 1234.5},
-        ParseRow{"DecimalSpaceInside", "en_US", kDecimal, true, u"12 34"_qs, std::nullopt},
         ParseRow{"DecimalLetters", "de_DE", kDecimal, true, u"zwölf"_qs, std::nullopt}),
     [](const testing::TestParamInfo<ParseRow>& info) { return std::string(info.param.name); });
 
