@@ -38,15 +38,24 @@ Ref<NSFormatter> HBTimeValueType::directFormatterForContextOptionsObjectKeyPath(
     return HBISOTimeFormatter::alloc()->init();
   }
   const Ref<HBDateFormatter> inner = timeOfDayDateFormatterForLocality(context ? context->locality() : nullptr);
+  // Locales whose short time has a day period ("9:30 AM") refuse a time typed without one;
+  // such a text is read on the 24-hour clock of the same locale ("9:30", "16:15").
+  const Ref<HBDateFormatter> twentyFourHours = Id(inner->copyWithZone(nullptr)).as<HBDateFormatter>();
+  twentyFourHours->setLocalizedDateFormatFromTemplate(u"Hm"_qs);
+  twentyFourHours->setIsFallbackFormatter(true);  // its own pattern only
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
   formatter->setToStringBlock([inner](HBBlockFormatter*, const Id& value) {
     const Ref<NSNumber> seconds = value.as<NSNumber>();
     return inner->stringFromDate(NSDate::dateWithTimeIntervalSinceReferenceDate(seconds ? seconds->doubleValue() : 0));
   });
   formatter->setToObjectValueBlock(
-      [inner](HBBlockFormatter*, Id* value, const QString& string, QString* errorDescription) {
+      [inner, twentyFourHours](HBBlockFormatter*, Id* value, const QString& string, QString* errorDescription) {
         Id parsed;
-        if (!inner->getObjectValueForStringErrorDescription(&parsed, string, errorDescription)) return false;
+        // The failure reported is the inner formatter's.
+        if (!inner->getObjectValueForStringErrorDescription(&parsed, string, errorDescription) &&
+            !twentyFourHours->getObjectValueForStringErrorDescription(&parsed, string, nullptr)) {
+          return false;
+        }
         const Ref<NSDate> date = parsed.as<NSDate>();
         if (!date) {  // empty text
           if (value) *value = nullptr;

@@ -4,13 +4,13 @@
 #include "HBFoundation/ValueTypes/HBDateTimeValueType.h"
 
 #include "HBFoundation/Files/HBMediaDescriptionBase.h"
+#include "HBFoundation/ValueTypes/HBBlockFormatter.h"
 #include "HBFoundation/ValueTypes/HBDateFormatValueType.h"
 #include "HBFoundation/ValueTypes/HBDateValueType.h"
 #include "HBFoundation/ValueTypes/HBEnumValueType.h"
 #include "HBFoundation/ValueTypes/HBFixableDate.h"
 #include "HBFoundation/ValueTypes/HBFixableDateValueType.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
-#include "HBFoundation/ValueTypes/HBStringValueType.h"
 #include "HBFoundation/ValueTypes/HBSystemDateTimeValueType.h"
 #include "HBFoundation/ValueTypes/HBTimeFormatValueType.h"
 #include "HBFoundation/ValueTypes/HBTimeValueType.h"
@@ -40,6 +40,21 @@
 #include <string>
 #include <vector>
 
+// A type whose values are their own texts, to convert from through text.
+class HBDateTimeValueTypeTestsTextType : public HBValueType {
+  HB_OBJECT(HBDateTimeValueTypeTestsTextType, HBValueType)
+public:
+  Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
+                                                                 const Ref<NSDictionary>&, const Id&,
+                                                                 const QString&) override {
+    return HBBlockFormatter::passThroughStringFormatter();
+  }
+
+protected:
+  HBDateTimeValueTypeTestsTextType() = default;
+};
+HB_IMPLEMENT_CLASS(HBDateTimeValueTypeTestsTextType, HBValueType) {}
+
 namespace {
 
 const QString kNnbsp = QString(QChar(0x202F));  // ICU's space before AM and PM
@@ -47,7 +62,7 @@ const QString kNnbsp = QString(QChar(0x202F));  // ICU's space before AM and PM
 Ref<NSDate> utc(const char* text) {
   QDateTime dateTime = QDateTime::fromString(QString::fromUtf8(text), Qt::ISODate);
   dateTime.setTimeZone(QTimeZone::utc());
-  return NSDate::dateWithTimeIntervalSince1970(double(dateTime.toSecsSinceEpoch()));
+  return NSDate::dateWithTimeIntervalSince1970(double(dateTime.toMSecsSinceEpoch()) / 1000);
 }
 
 double interval(const char* text) { return utc(text)->timeIntervalSinceReferenceDate(); }
@@ -238,8 +253,9 @@ TEST(HBDateTimeValueType, FormatterReadsGoodTextsAndRefusesBadOnes) {
       {"ShortDateEn", dateTime, "en_US", nullptr, u"3/5/24"_qs, interval("2024-03-05T00:00")},
       {"ShortDateDe", dateTime, "de_DE", nullptr, u"05.03.24"_qs, interval("2024-03-05T00:00")},
       {"LongDateDe", dateTime, "de_DE", nullptr, u"5. März 2024"_qs, interval("2024-03-05T00:00")},
-      {"GermanSeparatorsInEnglish", dateTime, "en_US", nullptr, u"05.03.2024"_qs, std::nullopt},
-      {"EnglishSlashesInGerman", dateTime, "de_DE", nullptr, u"3/5/24"_qs, std::nullopt},
+      // Lenient parsing takes any separator; the locale's order of the fields decides.
+      {"GermanSeparatorsInEnglishAreMonthFirst", dateTime, "en_US", nullptr, u"05.03.2024"_qs, interval("2024-05-03T00:00")},
+      {"EnglishSlashesInGermanAreDayFirst", dateTime, "de_DE", nullptr, u"3/5/24"_qs, interval("2024-05-03T00:00")},
       {"Garbage", dateTime, "en_US", nullptr, u"soon"_qs, std::nullopt},
       {"UnknownMonthDe", dateTime, "de_DE", nullptr, u"5. Foo 2024"_qs, std::nullopt},
       {"EmptyIsNoDate", dateTime, "de_DE", nullptr, u""_qs, none},
@@ -253,6 +269,7 @@ TEST(HBDateTimeValueType, FormatterReadsGoodTextsAndRefusesBadOnes) {
       {"DateTypeISO", date, "en_US", importExport(), u"2024-03-05"_qs, interval("2024-03-05T00:00")},
       {"TimeEn", time, "en_US", nullptr, u"9:30"_qs + kNnbsp + u"AM"_qs, 9 * 3600 + 30 * 60},
       {"TimeEnWithoutMarker", time, "en_US", nullptr, u"9:30"_qs, 9 * 3600 + 30 * 60},
+      {"TimeEnWithoutMarkerIs24Hours", time, "en_US", nullptr, u"16:15"_qs, 16 * 3600 + 15 * 60},
       {"TimeEnAfternoon", time, "en_US", nullptr, u"4:15"_qs + kNnbsp + u"PM"_qs, 16 * 3600 + 15 * 60},
       {"TimeDe", time, "de_DE", nullptr, u"09:30"_qs, 9 * 3600 + 30 * 60},
       {"TimeDeLate", time, "de_DE", nullptr, u"23:59"_qs, 23 * 3600 + 59 * 60},
@@ -390,10 +407,10 @@ TEST(HBDateTimeValueType, ConversionKeepsDatesAndReadsOtherTypesAsText) {
   EXPECT_EQ(value, Id(moment));
 
   ASSERT_TRUE(shared<HBDateTimeValueType>()->valueContextObjectFromValueWithTypeContextObjectError(
-      &value, en, nullptr, Id(u"3/5/24"_qs), shared<HBStringValueType>(), en, nullptr, &error));
+      &value, en, nullptr, Id(u"3/5/24"_qs), shared<HBDateTimeValueTypeTestsTextType>(), en, nullptr, &error));
   EXPECT_TRUE(NS::isEqual(value, utc("2024-03-05T00:00")));
   EXPECT_FALSE(shared<HBDateTimeValueType>()->valueContextObjectFromValueWithTypeContextObjectError(
-      &value, en, nullptr, Id(u"tomorrow-ish"_qs), shared<HBStringValueType>(), en, nullptr, &error));
+      &value, en, nullptr, Id(u"tomorrow-ish"_qs), shared<HBDateTimeValueTypeTestsTextType>(), en, nullptr, &error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), 20);
 }

@@ -4,10 +4,10 @@
 #include "HBFoundation/ValueTypes/HBFixableDate.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/ValueTypes/HBBlockFormatter.h"
 #include "HBFoundation/ValueTypes/HBDateTimeValueType.h"
 #include "HBFoundation/ValueTypes/HBFixableDateValueType.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
-#include "HBFoundation/ValueTypes/HBStringValueType.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -29,6 +29,21 @@
 #include <cmath>
 #include <optional>
 #include <string>
+
+// A type whose values are their own texts, to convert from through text.
+class HBFixableDateTestsTextType : public HBValueType {
+  HB_OBJECT(HBFixableDateTestsTextType, HBValueType)
+public:
+  Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
+                                                                 const Ref<NSDictionary>&, const Id&,
+                                                                 const QString&) override {
+    return HBBlockFormatter::passThroughStringFormatter();
+  }
+
+protected:
+  HBFixableDateTestsTextType() = default;
+};
+HB_IMPLEMENT_CLASS(HBFixableDateTestsTextType, HBValueType) {}
 
 namespace {
 
@@ -222,7 +237,7 @@ TEST(HBFixableDateValueType, ReadsTheFixedMark) {
       {"MarkInFront", "en_US", withoutTime(), u"! Mar 5, 2024"_qs, std::nullopt, false},
       {"TwoMarks", "de_DE", withoutTime(), u"05.03.2024 !!"_qs, std::nullopt, false},
       {"EnglishTextInGerman", "de_DE", withoutTime(), u"Mar 5, 2024 !"_qs, std::nullopt, false},
-      {"GermanSeparatorsInEnglish", "en_US", withoutTime(), u"05.03.2024 !"_qs, std::nullopt, false},
+      {"GermanSeparatorsInEnglishAreMonthFirst", "en_US", withoutTime(), u"05.03.2024 !"_qs, interval("2024-05-03T00:00"), true},
       {"Garbage", "en_US", nullptr, u"soon!"_qs, std::nullopt, false},
   };
   for (const ParseRow& row : rows) {
@@ -297,7 +312,7 @@ TEST(HBFixableDateValueType, ConversionNumbersAndTexts) {
   EXPECT_FALSE(value);
   // Other types convert through their text, the mark included.
   ASSERT_TRUE(type->valueContextObjectFromValueWithTypeContextObjectError(
-      &value, en, nullptr, Id(u"3/5/24 !"_qs), meta<HBStringValueType>().valueType(), en, nullptr, &error));
+      &value, en, nullptr, Id(u"3/5/24 !"_qs), meta<HBFixableDateTestsTextType>().valueType(), en, nullptr, &error));
   ASSERT_TRUE(value.as<HBFixableDate>());
   EXPECT_TRUE(value.as<HBFixableDate>()->isFixed());
 
