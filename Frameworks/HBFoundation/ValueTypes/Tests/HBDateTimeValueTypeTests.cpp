@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,6 +301,12 @@ TEST(HBDateTimeValueType, TimeOfDayShowsSecondsSinceMidnight) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(formatter(shared<HBTimeValueType>(), locality(row.locale), nullptr)->stringForObjectValue(row.value),
               row.expected);
+  }
+  // Values no clock shows give some text, never a crash.
+  for (const double odd : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300}) {
+    formatter(shared<HBTimeValueType>(), locality("de_DE"), nullptr)->stringForObjectValue(NSNumber::numberWithDouble(odd));
+    formatter(shared<HBDateTimeValueType>(), locality("en_US"), nullptr)
+        ->stringForObjectValue(NSDate::dateWithTimeIntervalSinceReferenceDate(odd));
   }
   EXPECT_EQ(formatter(shared<HBTimeValueType>(), locality("en_US"), importExport())
                 ->stringForObjectValue(NSNumber::numberWithDouble(8 * 3600 + 30 * 60)),
