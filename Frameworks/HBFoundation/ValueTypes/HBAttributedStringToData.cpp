@@ -23,10 +23,11 @@ Id HBAttributedStringToData::transformedValue(const Id& value) {
   const Ref<NSAttributedString> string = value.as<NSAttributedString>();
   if (!string) return nullptr;
   if (!string->hasAttributes()) return NSData::dataWithData(string->string().toUtf8());
-  // An immutable copy, so that the archive names the immutable class.
-  const Ref<NSAttributedString> copy = NSAttributedString::alloc()->initWithAttributedString(string);
+  // An immutable copy, so that the archive names the immutable class (attributed strings here
+  // are all immutable: the copy is the string itself).
   Ref<NSError> error;
-  const QByteArray archive = NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(copy, false, &error);
+  const QByteArray archive =
+      NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(string->copy(), false, &error);
   if (archive.isNull()) {
     NSLog(u"Error archiving attributed string: %@"_qs, error);
     return nullptr;

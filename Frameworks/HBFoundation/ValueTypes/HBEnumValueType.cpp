@@ -73,7 +73,10 @@ bool HBEnumValueType::valueForUnlocalizedNameContextObjectOptions(Id* value, con
                                                                   const Id& object, const Ref<NSDictionary>& options) {
   Ref<HBValueGroup> values;
   const HBPresetValuesMode mode = presetValuesModeForContextObjectOptionsValues(context, object, options, &values);
-  if ((mode & HBPresetValuesModeIncludesNil) && name == unlocalizedNilValueNameForContextOptions(context, options)) {
+  // A type without a name for no value has nothing to match here: QString compares a null
+  // string equal to the empty one, so the empty name would otherwise parse to nil.
+  const QString nilName = unlocalizedNilValueNameForContextOptions(context, options);
+  if ((mode & HBPresetValuesModeIncludesNil) && !nilName.isNull() && !name.isNull() && name == nilName) {
     if (value) *value = nullptr;
     return true;
   }

@@ -40,8 +40,9 @@ public:
   QString unlocalizedNameForValueContextObjectOptions(const Id& value, const ProtoRef<HBValueTypeContext>& context,
                                                       const Id& object, const Ref<NSDictionary>& options);
   // The value of the first position whose name equals the name exactly (case counts); nil
-  // for the nil-value name when the mode includes nil. False, *value untouched, when no name
-  // matches.
+  // for the nil-value name when the mode includes nil (a type without such a name has none
+  // to match, so no text, the empty one included, stands for nil). False, *value untouched,
+  // when no name matches.
   bool valueForUnlocalizedNameContextObjectOptions(Id* value, const QString& name,
                                                    const ProtoRef<HBValueTypeContext>& context, const Id& object,
                                                    const Ref<NSDictionary>& options);

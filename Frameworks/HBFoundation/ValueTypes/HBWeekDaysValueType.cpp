@@ -6,6 +6,7 @@
 #include "HBFoundation/ValueTypes/HBWeekDayValueType.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSBundle.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -32,6 +33,10 @@ HBPresetValuesMode HBWeekDaysValueType::presetValuesModeForContextObjectOptionsV
          HBPresetValuesModeMultiple;
 }
 
+Ref<NSArray> HBWeekDaysValueType::unlocalizedValueNamesForContext(const ProtoRef<HBValueTypeContext>&) {
+  return HBWeekDayValueType::unlocalizedWeekDayNames();
+}
+
 QString HBWeekDaysValueType::localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>&) {
   return u"valueType.weekDay."_qs;
 }
@@ -39,8 +44,11 @@ QString HBWeekDaysValueType::localizationKeyPrefixForContext(const ProtoRef<HBVa
 Ref<NSFormatter> HBWeekDaysValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
   const bool forImportExport = boolOption(options, HBValueTypeFormatterForImportExportKey);
-  // Import and export and a context without a language both get the non-localised localizer.
-  const Ref<HBLocalizer> localizer = localizerForContextOptions(context, options);
+  // The day names live in the foundation framework's tables, whichever bundle a subclass
+  // comes from. Import and export and a context without a language both get the
+  // non-localised localizer.
+  const Ref<HBLocalizer> localizer =
+      localizerForContextBundleOptions(context, NSBundle::bundleForClass(HBWeekDaysValueType::classObject()), options);
   const bool localized = localizer->language() != HBLanguageNonLocalized.string();
   const QString prefix = localizationKeyPrefixForContext(context);
   const Ref<NSArray> unlocalizedNames = HBWeekDayValueType::unlocalizedWeekDayNames();

@@ -16,10 +16,12 @@ public:
   HBPresetValuesMode presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>& context,
                                                                    const Id& object, const Ref<NSDictionary>& options,
                                                                    Ref<HBValueGroup>* values) override;
+  // "sunday" … "saturday", the names of the week-day type: name i belongs to bit i.
+  Ref<NSArray> unlocalizedValueNamesForContext(const ProtoRef<HBValueTypeContext>& context) override;
   QString localizationKeyPrefixForContext(const ProtoRef<HBValueTypeContext>& context) override;  // "valueType.weekDay."
   // A new block formatter each time (no cache key). Names are localised in the context's
-  // language by the framework's strings, unlocalised for import and export or in the
-  // non-localised language.
+  // language by the foundation framework's own strings (also for subclasses that live in
+  // other bundles), unlocalised for import and export or in the non-localised language.
   Ref<NSFormatter> directFormatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                  const Ref<NSDictionary>& options, const Id& object,
                                                                  const QString& keyPath) override;

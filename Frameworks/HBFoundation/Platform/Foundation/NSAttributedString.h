@@ -1,58 +1,68 @@
-// NSAttributedString: text with attribute dictionaries over consecutive runs of it.
+// NSAttributedString: text with attribute dictionaries over ranges of its characters.
 #pragma once
 
 #include "HBFoundation/Platform/Foundation/NSCoding.h"
-#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSGeometry.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
-// The runs cover the string without gaps; adjacent runs with equal attributes are merged, and
-// a run without attributes holds an empty dictionary. Attribute values are any objects.
-// Keyed archives keep "NSString", "NSAttributes" (one dictionary per run) and
+class NSDictionary;
+
+// Immutable; any thread may share one; copy answers the receiver. The characters are kept as
+// a string, the attributes as runs that cover the whole text in order; a run without
+// attributes holds nil, never an empty dictionary, so texts that differ only in how their
+// runs were given compare equal. Only what the system's value types and help texts use is
+// here: making a text with one set of attributes, reading the characters and the runs.
+// Keyed archives keep "NSString", "NSAttributes" (one dictionary per run, empty for none) and
 // "NSAttributeLengths" (the runs' lengths); decoding allows the property-list classes, null,
-// URLs and UUIDs as attribute values, plus the classes the caller allows. Immutable; copy
-// answers the receiver; any thread.
+// URLs and UUIDs as attribute values, plus the classes the caller allows.
 class NSAttributedString : public NSObject, virtual public NSSecureCoding, virtual public NSCopying {
   HB_OBJECT(NSAttributedString, NSObject)
 public:
+  // One attribute run over the characters in `range`.
   struct Run {
-    uint64_t length = 0;  // UTF-16 units
-    Ref<NSDictionary> attributes;  // nil: none
+    NSRange range;
+    Ref<NSDictionary> attributes;  // nil: no attributes
   };
 
-  Ref<NSAttributedString> initWithString(const QString& string);  // null: the empty string
-  Ref<NSAttributedString> initWithStringAttributes(const QString& string, const Ref<NSDictionary>& attributes);
-  // The lengths of the runs must add up to the string's length (NSInvalidArgumentException).
-  Ref<NSAttributedString> initWithStringRuns(const QString& string, std::vector<Run> runs);
-  Ref<NSAttributedString> initWithAttributedString(const Ref<NSAttributedString>& other);
+  // A null string is taken as empty.
+  Ref<NSAttributedString> initWithString(const QString& string);
+  // The attributes (nil or empty: none) apply to every character.
+  Ref<NSAttributedString> initWithStringAttributes(const QString& string,
+                                                   const Ref<NSDictionary>& attributes);
+  // Runs that do not cover the text in order without gaps raise NSInvalidArgumentException;
+  // neighbouring runs with equal attributes are joined.
+  Ref<NSAttributedString> initWithStringRuns(const QString& string, const std::vector<Run>& runs);
+  // Nil for an archive whose runs do not cover the text.
   Ref<NSAttributedString> initWithCoder(const Ref<NSCoder>& coder);
+  void encodeWithCoder(const Ref<NSCoder>& coder) override;
 
   QString string() const { return string_; }
   uint64_t length() const { return uint64_t(string_.size()); }
-  // The attributes at the index (below the length, else NSRangeException) and the run's range.
-  Ref<NSDictionary> attributesAtIndexEffectiveRange(uint64_t index, NSRange* range) const;
+  // The attributes at a character (nil: none) and the range of its run; an index at or past
+  // the end raises NSRangeException.
+  Ref<NSDictionary> attributesAtIndexEffectiveRange(uint64_t index, NSRange* effectiveRange) const;
   const std::vector<Run>& runs() const { return runs_; }
 
-  void encodeWithCoder(const Ref<NSCoder>& coder) override;
-  bool isEqual(const NSObject* other) const override;  // same text and same attributes per unit
-  uint64_t hash() const override;
-  QString description() const override;  // each run's text followed by its attributes
-  Id copyWithZone(void*) const override { return Id(const_cast<NSAttributedString*>(this)); }
-
   // MARK: NSAttributedString(HBExtensions)
-  // Defined in HBFoundation/Extensions/NSAttributedString-HBExtensions.cpp.
-  // Whether any run has an attribute.
+  // Whether any character carries attributes.
   bool hasAttributes() const;
+
+  bool isEqual(const NSObject* other) const override;
+  uint64_t hash() const override;
+  // Each run's characters followed by its attributes in braces ("text{\n}" without any).
+  QString description() const override;
+  Id copyWithZone(void*) const override { return Id(const_cast<NSAttributedString*>(this)); }
 
 protected:
   NSAttributedString() = default;
 
 private:
-  QString string_;
-  std::vector<Run> runs_;  // merged; empty only for the empty string
+  QString string_ = QStringLiteral("");
+  std::vector<Run> runs_;  // empty for the empty text
 };

@@ -132,6 +132,41 @@ TEST(HBEnumValueType, NilValueNameParsesToNilOnlyWhenTheModeIncludesNil) {
   EXPECT_EQ(withoutNil->unlocalizedNameForValue(nullptr), u"automatic"_qs);
 }
 
+}  // namespace
+
+// The alignments without a name for no value.
+class HBEnumValueTypeTestsUnnamedNil : public HBEnumValueTypeTestsAlignment {
+  HB_OBJECT(HBEnumValueTypeTestsUnnamedNil, HBEnumValueTypeTestsAlignment)
+public:
+  QString unlocalizedNilValueNameForContextOptions(const ProtoRef<HBValueTypeContext>&,
+                                                   const Ref<NSDictionary>&) override {
+    return QString();
+  }
+
+protected:
+  HBEnumValueTypeTestsUnnamedNil() = default;
+};
+HB_IMPLEMENT_CLASS(HBEnumValueTypeTestsUnnamedNil, HBEnumValueTypeTestsAlignment) {}
+
+namespace {
+
+// No name for no value means no text stands for it, even with the mode bit: neither the
+// empty name nor a missing one parses to nil.
+TEST(HBEnumValueType, WithoutANilValueNameNoNameParsesToNil) {
+  const Ref<HBEnumValueTypeTestsUnnamedNil> type = HBEnumValueTypeTestsUnnamedNil::alloc()->init().as<HBEnumValueTypeTestsUnnamedNil>();
+  type->mode = HBPresetValuesMode(HBPresetValuesModeExclusive | HBPresetValuesModeIncludesNil);
+  EXPECT_TRUE(type->unlocalizedNameForValue(nullptr).isNull());
+  for (const QString& name : {u""_qs, QString()}) {
+    SCOPED_TRACE(name.isNull() ? "null" : "empty");
+    Id value = number(99);
+    EXPECT_FALSE(type->valueForUnlocalizedName(&value, name));
+    EXPECT_TRUE(NS::isEqual(value, number(99)));
+  }
+  Id value;
+  EXPECT_TRUE(type->valueForUnlocalizedName(&value, u"right"_qs));
+  EXPECT_TRUE(NS::isEqual(value, number(2)));
+}
+
 TEST(HBEnumValueType, NoPresetsMeansNoLocalizableValuesAndNoFormatter) {
   const Ref<HBEnumValueTypeTestsAlignment> type = alignmentType(0);
   EXPECT_EQ(type->localizableValuesForContext(nullptr)->count(), 0u);

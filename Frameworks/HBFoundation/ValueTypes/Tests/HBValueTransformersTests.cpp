@@ -102,7 +102,7 @@ TEST(HBAttributedStringToData, ArchivesOnlyStringsWithAttributes) {
 
   const Ref<NSDictionary> bold = NSDictionary::of({{u"bold"_qs, NS::box(int64_t(1))}});
   const Ref<NSAttributedString> rich =
-      NSAttributedString::alloc()->initWithStringRuns(u"plain bold"_qs, {{6, nullptr}, {4, bold}});
+      NSAttributedString::alloc()->initWithStringRuns(u"plain bold"_qs, {{NSRange{0, 6}, nullptr}, {NSRange{6, 4}, bold}});
   ASSERT_TRUE(rich->hasAttributes());
   const Ref<NSData> richData = t->transformedValue(rich).as<NSData>();
   ASSERT_TRUE(richData);

@@ -6,6 +6,7 @@
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSBundle.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSFormatter.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
@@ -13,6 +14,8 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -115,6 +118,62 @@ TEST(HBWeekDaysValueType, AddsMultipleToTheBaseMode) {
             HBPresetValuesModeSuggestions | HBPresetValuesModeMultiple);
   EXPECT_EQ(values, weekends);
   EXPECT_EQ(weekDaysType()->localizationKeyPrefixForContext(nullptr), u"valueType.weekDay."_qs);
+}
+
+}  // namespace
+
+// A set-of-days type of another bundle (one without the day names), as model subclasses are.
+class HBWeekDaysValueTypeTestsForeign : public HBWeekDaysValueType {
+  HB_OBJECT(HBWeekDaysValueTypeTestsForeign, HBWeekDaysValueType)
+public:
+  Ref<NSBundle> localizationBundle() override {
+    return NSBundle::bundleWithPath(
+        QStringLiteral(HB_SOURCE_DIR "/Frameworks/HBFoundation/ValueTypes/Tests/Bundles/EnumFormatterTests"));
+  }
+
+protected:
+  HBWeekDaysValueTypeTestsForeign() = default;
+};
+HB_IMPLEMENT_CLASS(HBWeekDaysValueTypeTestsForeign, HBWeekDaysValueType) {}
+
+namespace {
+
+TEST(HBWeekDaysValueType, DayNamesComeFromTheFoundationTablesWhateverTheSubclassesBundle) {
+  const Ref<HBLocality> german = HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"de_DE"_qs, u"de"_qs);
+  const Ref<NSFormatter> days =
+      meta<HBWeekDaysValueTypeTestsForeign>().valueType()->formatterForContext(ProtoRef<HBValueTypeContext>(german));
+  ASSERT_TRUE(days);
+  EXPECT_EQ(days->stringForObjectValue(NSNumber::numberWithInt(65)), u"Sonntag, Samstag"_qs);
+  EXPECT_EQ(parsed(days, u"montag, freitag"_qs), 34);
+}
+
+// The names are the week-day type's, so with presets of single-day bits the value of bit i
+// is named after day i and back.
+TEST(HBWeekDaysValueType, NamesBelongToTheBitsOfTheDays) {
+  const Ref<NSArray> names = weekDaysType()->unlocalizedValueNamesForContext(nullptr);
+  ASSERT_EQ(NS::count(names), 7u);
+  EXPECT_EQ(NS::description(names->firstObject()), u"sunday"_qs);
+  EXPECT_EQ(NS::description(names->lastObject()), u"saturday"_qs);
+
+  std::vector<Id> bits;
+  for (int day = 0; day < 7; ++day) bits.push_back(NSNumber::numberWithInt(1 << day));
+  const Ref<HBValueGroup> singleDays = HBValueGroup::groupWithValues(NSArray::arrayWithVector(std::move(bits)));
+  const Ref<HBWeekDaysValueType> type =
+      HBWeekDaysValueType::alloc()
+          ->initWithFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
+              QString(), 0,
+              [singleDays](const ProtoRef<HBValueTypeContext>&, const Id&, const Ref<NSDictionary>&,
+                           Ref<HBValueGroup>* values) {
+                if (values) *values = singleDays;
+                return HBPresetValuesModeExclusive;
+              },
+              nullptr)
+          .as<HBWeekDaysValueType>();
+  EXPECT_EQ(type->unlocalizedNameForValue(NSNumber::numberWithInt(4)), u"tuesday"_qs);
+  EXPECT_EQ(type->unlocalizedNameForValue(NSNumber::numberWithInt(64)), u"saturday"_qs);
+  Id value;
+  EXPECT_TRUE(type->valueForUnlocalizedName(&value, u"friday"_qs));
+  EXPECT_TRUE(NS::isEqual(value, NSNumber::numberWithInt(32)));
 }
 
 }  // namespace
