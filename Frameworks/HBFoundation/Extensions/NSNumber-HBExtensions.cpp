@@ -3,6 +3,7 @@
 
 #include "HBFoundation/Extensions/HBXMLCoding-Internal.h"
 #include "HBFoundation/ValueTypes/HBStringRepresentation.h"
+#include "HBFoundation/ValueTypes/HBStringRepresentationInitializer.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoding.h"
 
@@ -23,7 +24,9 @@ HB_ON_LOAD {
       [](NSClass*, const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder, Ref<NSError>* error) -> Id {
         return NSNumber::alloc()->initWithXMLElementCoderError(element, coder, error);
       });
-  NSClassBuilder(NSNumber::classObject()).adopts(HBStringRepresentation::protocolObject());
+  NSClassBuilder builder(NSNumber::classObject());
+  builder.adopts(HBStringRepresentation::protocolObject());
+  HB_STRING_REPRESENTATION_INITIALIZER(builder, NSNumber);
   HBXMLClassMap::sharedMap()->setObjectClassForElementName(NSNumber::classObject(), QStringLiteral("number"));
 }
 

@@ -7,6 +7,7 @@
 #include "HBFoundation/ValueTypes/HBDateTimeValueType.h"
 #include "HBFoundation/ValueTypes/HBISODateFormatter.h"
 #include "HBFoundation/ValueTypes/HBStringValueType.h"
+#include "HBFoundation/ValueTypes/HBSystemDateTimeValueType.h"
 #include "HBFoundation/ValueTypes/HBValueType.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
@@ -185,13 +186,12 @@ Ref<HBValueType> HBMediaDescriptionBase::ClassMethods::createdValueType() {
 Ref<HBValueType> HBMediaDescriptionBase::ClassMethods::modifiedValueType() {
   return meta<HBDateTimeValueType>().valueType();
 }
-// STAND-IN: the system date-time value type is not in the build yet; until it is, the
-// system dates share the ordinary date-time value type.
+// The file system's times show in the machine's time zone, not the document's.
 Ref<HBValueType> HBMediaDescriptionBase::ClassMethods::systemCreatedValueType() {
-  return meta<HBDateTimeValueType>().valueType();
+  return meta<HBSystemDateTimeValueType>().valueType();
 }
 Ref<HBValueType> HBMediaDescriptionBase::ClassMethods::systemModifiedValueType() {
-  return meta<HBDateTimeValueType>().valueType();
+  return meta<HBSystemDateTimeValueType>().valueType();
 }
 
 // MARK: Making

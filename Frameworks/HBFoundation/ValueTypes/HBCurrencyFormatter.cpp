@@ -58,7 +58,7 @@ Ref<HBCurrencyFormatter> HBCurrencyFormatter::initWithLocalityHideZeroes(const R
   HBAssert(locality, "HBCurrencyFormatter needs a locality");
   locality_ = locality;
   hideZeroes_ = hideZeroes;
-  setLocaleIdentifier(locality->localeIdentifier());
+  setLocale(locality->locale());
   setLenient(true);
 
   const QString symbol = locality->currencySymbol();

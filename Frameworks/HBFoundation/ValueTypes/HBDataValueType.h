@@ -3,11 +3,12 @@
 
 #include "HBFoundation/ValueTypes/HBValueType.h"
 
-// Only the class and its value class for now; formatting comes with the formatters.
+// Values are NSData; it only names its value class, so it has no formatter, presets or
+// typical values, and property lists can hold its values. Immutable; any thread.
 class HBDataValueType : public HBValueType {
   HB_OBJECT(HBDataValueType, HBValueType)
 public:
-  NSClass* valueClass() override;
+  NSClass* valueClass() override;  // NSData
 
 protected:
   HBDataValueType() = default;

@@ -6,7 +6,6 @@
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
-#include "HBFoundation/ValueTypes/HBDateDisplayFormatter-Internal.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterParser.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterPart.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
@@ -56,15 +55,15 @@ void HBDateDisplayFormatter::setLocalizationPrefix(const QString& prefix) {
   parseFormat();
 }
 
-HBDateFormatLeadingZerosStandIn HBDateDisplayFormatter::leadingZeros() {
+HBDateFormatLeadingZeros HBDateDisplayFormatter::leadingZeros() {
   if (!_leadingZerosAreValid) {
-    leadingZeros_ = HB::DateDisplayStandIn::determineLeadingZerosFromLocale(locality_);
+    leadingZeros_ = locality_ ? locality_->determineLeadingZerosFromLocale() : HBDateFormatLeadingZeros{0, 0, 0, 0, 0};
     _leadingZerosAreValid = true;
   }
   return leadingZeros_;
 }
 
-void HBDateDisplayFormatter::setLeadingZeros(const HBDateFormatLeadingZerosStandIn& leadingZeros) {
+void HBDateDisplayFormatter::setLeadingZeros(const HBDateFormatLeadingZeros& leadingZeros) {
   leadingZeros_ = leadingZeros;
   _leadingZerosAreValid = true;
   parseFormat();

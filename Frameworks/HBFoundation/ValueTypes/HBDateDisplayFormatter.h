@@ -12,14 +12,9 @@
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
 
 class NSMutableArray;
-
-// STAND-IN for HBLocality's HBDateFormatLeadingZeros until it lands: month, day, hour, minute
-// and second in this order, each -2 (not seen), 0 (one digit), 1 (two digits) or -1 (both).
-using HBDateFormatLeadingZerosStandIn = std::array<int32_t, 5>;
 
 // A format mixes literal text with patterns "@X{content}":
 //   L  localised text of the key (localizationPrefix + content), joined with the literal
@@ -56,8 +51,8 @@ class HBDateDisplayFormatter : public NSFormatter, virtual public NSCopying {
   QString localizationPrefix() const { return localizationPrefix_; }
   void setLocalizationPrefix(const QString& prefix);
   // Determined from the locality on first use (all 0 without one).
-  HBDateFormatLeadingZerosStandIn leadingZeros();
-  void setLeadingZeros(const HBDateFormatLeadingZerosStandIn& leadingZeros);
+  HBDateFormatLeadingZeros leadingZeros();
+  void setLeadingZeros(const HBDateFormatLeadingZeros& leadingZeros);
   // Reference dates of S and E patterns; changing them never parses.
   Ref<NSDate> startDate() const { return startDate_; }
   void setStartDate(const Ref<NSDate>& date) { startDate_ = date; }
@@ -93,7 +88,7 @@ class HBDateDisplayFormatter : public NSFormatter, virtual public NSCopying {
   Ref<HBLocality> locality_;
   WeakRef<NSObject> localizingContext_;  // adopts HBStringLocalizing
   QString localizationPrefix_;
-  HBDateFormatLeadingZerosStandIn leadingZeros_{0, 0, 0, 0, 0};
+  HBDateFormatLeadingZeros leadingZeros_;  // meaningful once _leadingZerosAreValid
   bool _leadingZerosAreValid = false;
   Ref<NSDate> startDate_;
   Ref<NSDate> endDate_;

@@ -11,12 +11,12 @@
 #include "HBFoundation/Platform/Foundation/NSRegularExpression.h"
 #include "HBFoundation/Platform/Foundation/NSTextCheckingResult.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
-#include "HBFoundation/ValueTypes/HBDateDisplayFormatter-Internal.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatter.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterFormatterPart.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterRelativePart.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterStringPart.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatterWeekPart.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
 
 #include <vector>
 
@@ -173,8 +173,8 @@ Ref<NSMutableArray> HBDateDisplayFormatterParser::partsFromDateFormatWithFormatt
       case u'T': {
         QString pattern = resolveLeadingZerosInPatternFormatWithFormatter(content, _formatter);
         if (code == u'T') {
-          const Ref<NSLocale> locale =
-              HB::DateDisplayStandIn::localeOfLocality(_formatter ? _formatter->locality() : nullptr);
+          const Ref<HBLocality> locality = _formatter ? _formatter->locality() : nullptr;
+          const Ref<NSLocale> locale = locality ? locality->locale() : nullptr;
           pattern = NSDateFormatter::dateFormatFromTemplateOptionsLocale(
               pattern, 0, locale ? locale : NSLocale::currentLocale());
         }
@@ -282,14 +282,13 @@ QString HBDateDisplayFormatterParser::resolveLeadingZerosInPatternFormatWithForm
     const QString& format, const Ref<HBDateDisplayFormatter>& formatter) {
   const std::vector<Ref<NSTextCheckingResult>> markers = matches(leadingZerosRegEx(), format);
   if (markers.empty()) return format;
-  const HBDateFormatLeadingZerosStandIn zeros =
-      formatter ? formatter->leadingZeros() : HBDateFormatLeadingZerosStandIn{0, 0, 0, 0, 0};
+  const HBDateFormatLeadingZeros zeros = formatter ? formatter->leadingZeros() : HBDateFormatLeadingZeros{0, 0, 0, 0, 0};
   QString result = format;
   // Last to first, so the earlier markers' positions still hold.
   for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
     const qsizetype at = qsizetype((*it)->range().location);
     const char16_t letter = format[at + 1].unicode();
-    const int index = HB::DateDisplayStandIn::leadingZeroIndexForFormatChar(letter);
+    const int32_t index = HBLocality::leadingZeroIndexForFormatChar(letter);
     if (index >= 0 && zeros[size_t(index)] == 1) {
       result[at] = QChar(letter);
     } else {
@@ -301,6 +300,6 @@ QString HBDateDisplayFormatterParser::resolveLeadingZerosInPatternFormatWithForm
 
 Ref<NSDateFormatter> HBDateDisplayFormatterParser::makeDateFormatter() const {
   const Ref<NSDateFormatter> dateFormatter = NSDateFormatter::alloc()->init();
-  HB::DateDisplayStandIn::setLocality(dateFormatter.get(), _formatter ? _formatter->locality() : nullptr);
+  if (_formatter) dateFormatter->setLocality(_formatter->locality());
   return dateFormatter;
 }

@@ -6,8 +6,8 @@
 #include "HBFoundation/Platform/Foundation/NSDateComponents.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
-#include "HBFoundation/ValueTypes/HBDateDisplayFormatter-Internal.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatter.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
 
 #include <cmath>
 
@@ -39,7 +39,7 @@ Ref<NSDate> HBDateDisplayFormatterRelativePart::appendStringForDateToStringWithF
   if (!date || !reference) return date;
   double n = 0;
   if (basedOnMonths_) {
-    const Ref<NSCalendar> calendar = HB::DateDisplayStandIn::calendarOfLocality(formatter->locality());
+    const Ref<NSCalendar> calendar = formatter->locality() ? formatter->locality()->calendar() : nullptr;
     const Ref<NSDateComponents> difference =
         calendar ? calendar->componentsFromDateToDateOptions(NSCalendarUnitMonth, reference, date,
                                                              NSCalendarOptions(0))

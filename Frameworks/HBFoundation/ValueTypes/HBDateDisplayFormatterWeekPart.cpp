@@ -6,8 +6,8 @@
 #include "HBFoundation/Platform/Foundation/NSDateComponents.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
-#include "HBFoundation/ValueTypes/HBDateDisplayFormatter-Internal.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatter.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
 
 HB_IMPLEMENT_CLASS(HBDateDisplayFormatterWeekPart, HBDateDisplayFormatterPart) {}
 
@@ -22,7 +22,7 @@ Ref<HBDateDisplayFormatterWeekPart> HBDateDisplayFormatterWeekPart::initWithDisp
 Ref<NSDate> HBDateDisplayFormatterWeekPart::appendStringForDateToStringWithFormatter(
     const Ref<NSDate>& date, QString& string, HBDateDisplayFormatter* formatter) const {
   if (!date || !formatter || (!displayWeek_ && dateAdjustment_ == 0)) return date;
-  const Ref<NSCalendar> calendar = HB::DateDisplayStandIn::calendarOfLocality(formatter->locality());
+  const Ref<NSCalendar> calendar = formatter->locality() ? formatter->locality()->calendar() : nullptr;
   const Ref<NSDateComponents> week = calendar ? calendar->calendarWeekComponentsFromDate(date) : nullptr;
   if (!week) return date;
   if (displayWeek_) string.append(NS::stringWithFormat(u"%ld"_qs, week->weekOfYear()));

@@ -11,6 +11,7 @@
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBNumberFormatter.h"
 #include "HBFoundation/ValueTypes/HBNumberOfDecimalsValueType.h"
 #include "HBFoundation/ValueTypes/HBTrailingZerosValueType.h"
 #include "HBFoundation/ValueTypes/HBZerosValueType.h"
@@ -74,9 +75,8 @@ bool HBDoubleValueType::isForImportExport(const Ref<NSDictionary>& options) {
   return options && Boxing<bool>::unbox(options->objectForKey(HBValueTypeFormatterForImportExportKey.string()));
 }
 
-Ref<NSNumberFormatter> HBDoubleValueType::numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context) {
-  // The platform number formatter stands in for HBNumberFormatter until that class lands.
-  const Ref<NSNumberFormatter> formatter = NSNumberFormatter::alloc()->init();
+Ref<HBNumberFormatter> HBDoubleValueType::numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context) {
+  const Ref<HBNumberFormatter> formatter = HBNumberFormatter::alloc()->init();
   formatter->setNumberStyle(NSNumberFormatterDecimalStyle);
   formatter->setLenient(true);
   formatter->setLocaleIdentifier(localeIdentifierForContext(context));

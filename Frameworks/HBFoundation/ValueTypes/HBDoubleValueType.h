@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class NSNumber;
+class HBNumberFormatter;
 class NSNumberFormatter;
 
 // Numbers with an optional minimum, maximum and step count, which controls offer (a slider's
@@ -81,8 +82,8 @@ protected:
   // The context's locality's locale identifier; null (the current locale) without one.
   static QString localeIdentifierForContext(const ProtoRef<HBValueTypeContext>& context);
   static bool isForImportExport(const Ref<NSDictionary>& options);
-  // A new number formatter, decimal and lenient, in the context's locale.
-  static Ref<NSNumberFormatter> numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context);
+  // A new HBNumberFormatter, decimal and lenient, in the context's locale.
+  static Ref<HBNumberFormatter> numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context);
   // The digits of the recipe for the options; call it after the style is set, which resets them.
   static void applyFormatOptionsToFormatter(const Ref<NSDictionary>& options, const Ref<NSNumberFormatter>& formatter);
 

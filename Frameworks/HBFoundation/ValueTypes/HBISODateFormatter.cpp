@@ -1,29 +1,29 @@
-// HBISODateFormatter: writing by the style table, reading with one compiled expression, and
-// the calendar arithmetic through ICU.
+// HBISODateFormatter: writing by the style table and reading with one compiled expression,
+// both through the formatter's calendar.
 #include "HBFoundation/ValueTypes/HBISODateFormatter.h"
 
+#include "HBFoundation/Platform/Foundation/NSCalendar.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
+#include "HBFoundation/Platform/Foundation/NSDateComponents.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSNumberFormatter.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QRegularExpression>
 
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <mutex>
 
 HB_IMPLEMENT_CLASS(HBISODateFormatter, NSFormatter) {}
 
-struct HBISODateFormatter::Calendar {
-  std::unique_ptr<icu::Calendar> calendar;
-};
-
 namespace {
 
-constexpr double kMillisecondsPerSecond = 1000.0;
+constexpr double kNanosecondsPerSecond = 1e9;
+// The largest fraction the fraction formatter writes without rounding it up to a whole second.
+constexpr double kLargestWrittenFraction = 0.99999999;
 
 const QRegularExpression& dateExpression() {
   // Anchored at both ends of the whole text (a final line break is trailing text too).
@@ -32,69 +32,59 @@ const QRegularExpression& dateExpression() {
   return expression;
 }
 
+// A number formatter belongs to one thread; the shared one is used under this lock.
+std::mutex& fractionFormatterMutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
 }  // namespace
+
+Ref<NSNumberFormatter> HBISODateFormatter::fractionFormatter() {
+  static NSNumberFormatter* const shared = [] {
+    Ref<NSNumberFormatter> made = NSNumberFormatter::alloc()->init();
+    made->setLocaleIdentifier(u"en-US"_qs);
+    made->setMinimumIntegerDigits(0);
+    made->setMaximumIntegerDigits(0);
+    made->setMinimumFractionDigits(1);
+    made->setMaximumFractionDigits(8);
+    made->setDecimalSeparator(u"."_qs);
+    made->setAlwaysShowsDecimalSeparator(true);
+    made->retain();  // kept for the process
+    return made.get();
+  }();
+  return shared;
+}
 
 Ref<HBISODateFormatter> HBISODateFormatter::init() { return super::init() ? this : nullptr; }
 
 HBISODateFormatter::HBISODateFormatter() = default;
 HBISODateFormatter::~HBISODateFormatter() = default;
 
-QString HBISODateFormatter::timeZoneIdentifier() const {
-  if (!timeZoneIdentifier_.isNull()) return timeZoneIdentifier_;
-  icu::UnicodeString id;
-  std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault())->getID(id);
-  return QString(reinterpret_cast<const QChar*>(id.getBuffer()), id.length());
+Ref<NSCalendar> HBISODateFormatter::calendar() {
+  if (!calendar_) calendar_ = NSCalendar::currentCalendar();
+  return calendar_;
 }
 
-void HBISODateFormatter::setTimeZoneIdentifier(const QString& identifier) {
-  timeZoneIdentifier_ = identifier;
-  calendar_.reset();
-}
-
-HBISODateFormatter::Calendar& HBISODateFormatter::calendar() {
-  if (calendar_) return *calendar_;
-  std::unique_ptr<icu::TimeZone> zone(
-      timeZoneIdentifier_.isNull()
-          ? icu::TimeZone::createDefault()
-          : icu::TimeZone::createTimeZone(icu::UnicodeString(reinterpret_cast<const UChar*>(timeZoneIdentifier_.utf16()),
-                                                             int32_t(timeZoneIdentifier_.size()))));
-  UErrorCode status = U_ZERO_ERROR;
-  auto gregorian = std::make_unique<icu::GregorianCalendar>(zone.release(), status);
-  HBAssert(U_SUCCESS(status), "ICU cannot make a Gregorian calendar (%@)", QString::fromLatin1(u_errorName(status)));
-  gregorian->setLenient(true);
-  calendar_ = std::make_unique<Calendar>();
-  calendar_->calendar = std::move(gregorian);
-  return *calendar_;
-}
-
-QString HBISODateFormatter::fractionText(double fraction) {
-  // Eight digits at most; a fraction that would round up to a whole second keeps its digits.
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.8f", fraction);
-  QString text = QString::fromLatin1(buffer);
-  if (!text.startsWith(u"0.")) text = u"0.99999999"_qs;
-  while (text.endsWith(u'0')) text.chop(1);
-  if (text.endsWith(u'.')) text.append(u'0');
-  return text.mid(1);
-}
+void HBISODateFormatter::setCalendar(const Ref<NSCalendar>& calendar) { calendar_ = calendar; }
 
 QString HBISODateFormatter::stringFromDate(const Ref<NSDate>& date) {
   if (!date) return u""_qs;
-  const double interval = date->timeIntervalSinceReferenceDate();
-  const double wholeSeconds = std::floor(interval);
-  icu::Calendar& cal = *calendar().calendar;
-  UErrorCode status = U_ZERO_ERROR;
-  cal.setTime((wholeSeconds + NSTimeIntervalSince1970) * kMillisecondsPerSecond, status);
-  const auto field = [&](UCalendarDateFields f) { return long(cal.get(f, status)); };
-  const long year = field(UCAL_YEAR), month = field(UCAL_MONTH) + 1, day = field(UCAL_DATE);
-  const long hour = field(UCAL_HOUR_OF_DAY), minute = field(UCAL_MINUTE), second = field(UCAL_SECOND);
-  if (U_FAILURE(status)) return u""_qs;  // a date beyond the calendar's range (infinite, NaN)
-  if (style_ == HBISODateFormatterStyleDate) return NS::stringWithFormat(u"%.4li-%.2li-%.2li"_qs, year, month, day);
-  QString text = NS::stringWithFormat(u"%.04li-%.02li-%.02liT%.02li:%.02li:%.02li"_qs, year, month, day, hour, minute,
-                                      second);
-  if (style_ == HBISODateFormatterStyleDateTimeWithFraction) {
-    const double nanoseconds = std::floor((interval - wholeSeconds) * 1e9);
-    if (nanoseconds > 0) text += fractionText(nanoseconds / 1e9);
+  const NSCalendarUnit units = NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay | NSCalendarUnitHour |
+                               NSCalendarUnitMinute | NSCalendarUnitSecond | NSCalendarUnitNanosecond;
+  const Ref<NSDateComponents> c = calendar()->componentsFromDate(units, date);
+  if (!c) return u""_qs;  // beyond the calendar's range (infinite, not a number)
+  if (style_ == HBISODateFormatterStyleDate) {
+    return NS::stringWithFormat(u"%.4li-%.2li-%.2li"_qs, long(c->year()), long(c->month()), long(c->day()));
+  }
+  QString text = NS::stringWithFormat(u"%.04li-%.02li-%.02liT%.02li:%.02li:%.02li"_qs, long(c->year()),
+                                      long(c->month()), long(c->day()), long(c->hour()), long(c->minute()),
+                                      long(c->second()));
+  if (style_ == HBISODateFormatterStyleDateTimeWithFraction && c->nanosecond() > 0) {
+    // Rounding to eight digits must not turn the last instants of a second into ".0".
+    const double fraction = std::min(double(c->nanosecond()) / kNanosecondsPerSecond, kLargestWrittenFraction);
+    std::lock_guard lock(fractionFormatterMutex());
+    text += fractionFormatter()->stringFromNumber(NSNumber::numberWithDouble(fraction));
   }
   return text;
 }
@@ -113,37 +103,31 @@ bool HBISODateFormatter::getObjectValueForStringErrorDescription(Id* value, cons
     if (value) *value = nullptr;
     return true;
   }
-  const QRegularExpressionMatch match = dateExpression().match(string);
-  if (!match.hasMatch()) {
+  const auto fail = [&] {
     if (errorDescription) *errorDescription = NS::stringWithFormat(u"Invalid ISO date string: %@"_qs, string);
     return false;
-  }
-  icu::Calendar& cal = *calendar().calendar;
-  cal.clear();
-  cal.set(UCAL_ERA, icu::GregorianCalendar::AD);
-  cal.set(UCAL_YEAR, match.captured(1).toInt());
-  cal.set(UCAL_MONTH, match.captured(2).toInt() - 1);
-  cal.set(UCAL_DATE, match.captured(3).toInt());
-  double fraction = 0;
+  };
+  const QRegularExpressionMatch match = dateExpression().match(string);
+  if (!match.hasMatch()) return fail();
+  const Ref<NSDateComponents> components = NSDateComponents::alloc()->init();
+  components->setYear(match.captured(1).toInt());
+  components->setMonth(match.captured(2).toInt());
+  components->setDay(match.captured(3).toInt());
   // Each time field counts only when the one before it is there.
   if (style_ != HBISODateFormatterStyleDate && match.hasCaptured(4)) {
-    cal.set(UCAL_HOUR_OF_DAY, match.captured(4).toInt());
+    components->setHour(match.captured(4).toInt());
     if (match.hasCaptured(5)) {
-      cal.set(UCAL_MINUTE, match.captured(5).toInt());
+      components->setMinute(match.captured(5).toInt());
       if (match.hasCaptured(6)) {
-        cal.set(UCAL_SECOND, match.captured(6).toInt());
-        if (match.hasCaptured(7)) fraction = std::trunc(match.captured(7).toDouble() * 1e9) / 1e9;
+        components->setSecond(match.captured(6).toInt());
+        if (match.hasCaptured(7)) {
+          components->setNanosecond(int64_t(std::trunc(match.captured(7).toDouble() * kNanosecondsPerSecond)));
+        }
       }
     }
   }
-  UErrorCode status = U_ZERO_ERROR;
-  const UDate milliseconds = cal.getTime(status);
-  if (U_FAILURE(status)) {
-    if (errorDescription) *errorDescription = NS::stringWithFormat(u"Invalid ISO date string: %@"_qs, string);
-    return false;
-  }
-  const Ref<NSDate> date =
-      NSDate::dateWithTimeIntervalSinceReferenceDate(milliseconds / kMillisecondsPerSecond - NSTimeIntervalSince1970 + fraction);
+  const Ref<NSDate> date = calendar()->dateFromComponents(components);
+  if (!date) return fail();
   if (value) *value = resolvedDateFromDate(date);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSNumberFormatter.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/ValueTypes/HBNumberFormatter.h"
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
 
 HB_IMPLEMENT_CLASS(HBPercentValueType, HBDoubleValueType) {}
@@ -16,7 +17,7 @@ const QString kTrailingZeros = u"trailingZeros"_qs;
 
 Ref<NSFormatter> HBPercentValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
-  const Ref<NSNumberFormatter> formatter = numberFormatterForContext(context);
+  const Ref<HBNumberFormatter> formatter = numberFormatterForContext(context);
   // The style first: setting it resets the digits the recipe sets.
   formatter->setNumberStyle(NSNumberFormatterPercentStyle);
   applyFormatOptionsToFormatter(options, formatter);

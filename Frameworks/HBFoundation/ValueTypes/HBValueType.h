@@ -175,8 +175,8 @@ public:
 
   // MARK: Comparison and conversion
   // The compare block's answer; without one present values sort before absent ones.
-  NSComparisonResult compareValueWithValueContext(const Id& first, const Id& second,
-                                                  const ProtoRef<HBValueTypeContext>& context);
+  virtual NSComparisonResult compareValueWithValueContext(const Id& first, const Id& second,
+                                                          const ProtoRef<HBValueTypeContext>& context);
   // Converts a value of another type through its text; taken as it is from this very type or
   // a type of this class's ancestry. Failure: false, (HBErrorDomain, 20), nothing stored.
   virtual bool valueContextObjectFromValueWithTypeContextObjectError(Id* value,

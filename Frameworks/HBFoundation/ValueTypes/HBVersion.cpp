@@ -1,5 +1,6 @@
 // HBVersion: parsing, writing, equality and order of version numbers.
 #include "HBFoundation/ValueTypes/HBVersion.h"
+#include "HBFoundation/ValueTypes/HBStringRepresentationInitializer.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
 
@@ -14,6 +15,7 @@ HB_PROTOCOL(HBStringRepresentation, "HBStringRepresentation");
 
 HB_IMPLEMENT_CLASS(HBVersion, NSObject) {
   b.adopts(HBStringRepresentation::protocolObject());
+  HB_STRING_REPRESENTATION_INITIALIZER(b, HBVersion);
   b.property("major", &HBVersion::major);
   b.property("minor", &HBVersion::minor);
   b.property("revision", &HBVersion::revision);

@@ -6,6 +6,7 @@
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoding.h"
 
+#include "HBFoundation/Platform/Foundation/NSCalendar.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
@@ -79,7 +80,7 @@ Ref<HBISODateFormatter> HBXMLCoder::XMLDateFormatter() {
   thread_local const Ref<HBISODateFormatter> formatter = [] {
     const Ref<HBISODateFormatter> made = HBISODateFormatter::alloc()->init();
     made->setStyle(HBISODateFormatterStyleDateTime);
-    made->setTimeZoneIdentifier(u"GMT"_qs);
+    made->setCalendar(NSCalendar::GMTCalendar());  // shared and never changed
     return made;
   }();
   return formatter;

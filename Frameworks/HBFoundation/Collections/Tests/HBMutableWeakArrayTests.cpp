@@ -124,6 +124,26 @@ TEST_F(HBMutableWeakArrayTest, RangeAndNilChecks) {
   EXPECT_EQ(array->count(), 3u);
 }
 
+// Plain arrays compare their storage in place; a weak array must still be compared through its
+// primitives, whichever side it is on, so its dead slot counts as NSNull.
+TEST_F(HBMutableWeakArrayTest, EqualityWithPlainArraysGoesThroughPrimitives) {
+  {
+    const Ref<NSArray> plain = NSArray::of({a, b, c});
+    EXPECT_TRUE(plain->isEqual(array.get()));
+    EXPECT_TRUE(array->isEqual(plain.get()));
+    EXPECT_TRUE(NSMutableArray::arrayWithArray(plain)->isEqualToArray(array));
+  }
+  b = nullptr;  // the plain array above no longer keeps it
+  const Ref<NSArray> other = NSArray::of({a, a, c});
+  EXPECT_FALSE(other->isEqual(array.get()));
+  EXPECT_FALSE(array->isEqual(other.get()));
+  const Ref<NSArray> withNull = NSArray::of({a, NSNull::null(), c});
+  EXPECT_TRUE(withNull->isEqual(array.get()));
+  EXPECT_TRUE(withNull->isEqualToArray(array));
+  EXPECT_EQ(array->indexOfObject(NSNull::null()), 1u);
+  EXPECT_EQ(withNull->indexOfObject(c), 2u);
+}
+
 TEST(HBMutableWeakArray, StartsEmpty) {
   EXPECT_EQ(HBMutableWeakArray::array()->count(), 0u);
   EXPECT_EQ(HBMutableWeakArray::arrayWithCapacity(2)->count(), 0u);

@@ -84,6 +84,16 @@ QString collectionDescription(const NSObject* collection, int indentLevel) {
 using HB::detail::raiseIndexBeyondBounds;
 using HB::detail::requireNonNil;
 
+namespace {
+
+// Whether the elements are the base's storage (NSArray, NSMutableArray) rather than storage of a
+// subclass that overrides the primitives (weak arrays).
+bool hasPlainStorage(const NSArray& array) {
+  return array.isMemberOfClass(NSArray::classObject()) || array.isMemberOfClass(NSMutableArray::classObject());
+}
+
+}  // namespace
+
 Ref<NSArray> NSArray::array() { return alloc()->initWithVector({}); }
 
 Ref<NSArray> NSArray::arrayWithObject(const Id& object) { return alloc()->initWithVector({object}); }
@@ -109,6 +119,13 @@ Id NSArray::objectAtIndex(uint64_t index) const {
 
 uint64_t NSArray::indexOfObject(const Id& object) const {
   if (!object) return kNotFound;
+  if (hasPlainStorage(*this)) {
+    // In place: going through objectAtIndex would retain and release every element.
+    for (uint64_t i = 0; i < objects_.size(); ++i) {
+      if (NS::isEqual(objects_[i].get(), object.get())) return i;
+    }
+    return kNotFound;
+  }
   const uint64_t n = count();
   for (uint64_t i = 0; i < n; ++i) {
     if (NS::isEqual(objectAtIndex(i), object)) return i;
@@ -124,20 +141,26 @@ uint64_t NSArray::indexOfObjectIdenticalTo(const Id& object) const {
   return kNotFound;
 }
 
-bool NSArray::isEqualToArray(const Ref<NSArray>& other) const {
-  if (!other) return false;
-  if (other.get() == this) return true;
-  const uint64_t n = count();
-  if (other->count() != n) return false;
-  for (uint64_t i = 0; i < n; ++i) {
-    if (!NS::isEqual(objectAtIndex(i), other->objectAtIndex(i))) return false;
-  }
-  return true;
-}
+bool NSArray::isEqualToArray(const Ref<NSArray>& other) const { return other && NSArray::isEqual(other.get()); }
 
 bool NSArray::isEqual(const NSObject* other) const {
+  if (other == this) return true;
   auto* a = dynamic_cast<const NSArray*>(other);
-  return a && isEqualToArray(Ref<NSArray>(const_cast<NSArray*>(a)));
+  if (!a) return false;
+  const uint64_t n = count();
+  if (a->count() != n) return false;
+  // Arrays are the keys of caches looked up per value (formatters), so two plain arrays
+  // compare their storage in place rather than retaining and releasing every element.
+  if (hasPlainStorage(*this) && hasPlainStorage(*a)) {
+    for (uint64_t i = 0; i < n; ++i) {
+      if (!NS::isEqual(objects_[i].get(), a->objects_[i].get())) return false;
+    }
+    return true;
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    if (!NS::isEqual(objectAtIndex(i), a->objectAtIndex(i))) return false;
+  }
+  return true;
 }
 
 std::vector<Id> NSArray::vector() const {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class HBFixableDate;
+
 using NSTimeInterval = double;  // seconds
 
 // Seconds from 1970-01-01 to 2001-01-01 UTC.
@@ -16,7 +18,8 @@ inline constexpr NSTimeInterval NSTimeIntervalSince1970 = 978307200.0;
 // reads through it. Equality is by exact interval across NSDate and its subclasses; hash
 // agrees. "Now" is the process clock's wall time (dispatch::Clock), so a test's manual clock
 // moves date(). Dates built from other dates (dateByAddingTimeInterval, earlierDate) are plain
-// NSDates or one of the receivers, never a new instance of a subclass.
+// NSDates or one of the receivers, never a new instance of a subclass, unless a subclass
+// overrides dateByAddingTimeInterval to keep what it adds to the moment.
 class NSDate : public NSObject, virtual public NSCopying {
   HB_OBJECT(NSDate, NSObject)
 public:
@@ -46,7 +49,7 @@ public:
   NSTimeInterval timeIntervalSinceNow() const;
   // receiver − date; a nil date raises NSInvalidArgumentException.
   NSTimeInterval timeIntervalSinceDate(const Ref<NSDate>& date) const;
-  Ref<NSDate> dateByAddingTimeInterval(NSTimeInterval seconds) const;
+  virtual Ref<NSDate> dateByAddingTimeInterval(NSTimeInterval seconds) const;
   // The earlier (later) of the two; the receiver when they are equal or other is nil.
   Ref<NSDate> earlierDate(const Ref<NSDate>& other) const;
   Ref<NSDate> laterDate(const Ref<NSDate>& other) const;
@@ -59,6 +62,13 @@ public:
   // By interval; nil or a non-date raises NSInvalidArgumentException.
   NSComparisonResult compare(const Id& other) override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSDate*>(this)); }
+
+  // MARK: NSDate(HBFixableDateExtension)
+  // Defined in HBFoundation/ValueTypes/NSDate-HBFixableDateExtension.cpp.
+  // A new fixable date of the same moment, not fixed (with the given flag); a fixable date
+  // answers itself when its flag is already as asked.
+  virtual Ref<HBFixableDate> asFixableDate() const;
+  virtual Ref<HBFixableDate> asFixableDateWithFixed(bool fixed) const;
 
 protected:
   NSDate() = default;

@@ -198,6 +198,11 @@ QString NSNumberFormatter::localizedStringFromNumberNumberStyle(const Ref<NSNumb
 
 Id NSNumberFormatter::copyWithZone(void*) const {
   const Ref<NSNumberFormatter> copy = NSNumberFormatter::alloc()->init();
+  copySettingsTo(copy.get());
+  return copy;
+}
+
+void NSNumberFormatter::copySettingsTo(NSNumberFormatter* copy) const {
   copy->style_ = style_;
   copy->localeIdentifier_ = localeIdentifier_;
   copy->locale_ = locale_;
@@ -211,7 +216,7 @@ Id NSNumberFormatter::copyWithZone(void*) const {
   copy->zeroSymbol_ = zeroSymbol_;
   copy->nilSymbol_ = nilSymbol_;
   *copy->settings_ = *settings_;
-  return copy;
+  copy->invalidate();
 }
 
 // MARK: Building

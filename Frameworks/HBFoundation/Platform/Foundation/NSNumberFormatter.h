@@ -229,6 +229,9 @@ public:
 protected:
   NSNumberFormatter();  // out of line: the members' types are complete only in the .cpp
   ~NSNumberFormatter() override;
+  // Gives `copy` (made with init) every setting of the receiver; a subclass's copyWithZone
+  // makes an instance of its own kind and calls this, then copies its own fields.
+  void copySettingsTo(NSNumberFormatter* copy) const;
 
 private:
   struct Settings;

@@ -62,6 +62,23 @@ public:
   virtual Ref<NSPredicate> predicateBySubstitutingVariablesIfPresent(const Ref<NSDictionary>& variables) const;
 
   QString description() const override { return predicateFormat(); }
+
+  // MARK: NSPredicate(HBExtensions)
+  // Defined in HBFoundation/Extensions/NSPredicate-HBExtensions.cpp. The custom format is the
+  // format language with typed values written inline as {ClassName:text} (an instance made
+  // from the text) or {ClassName} (the class itself).
+  // The format text as predicateFormat writes it.
+  QString customPredicateFormat() const;
+  // The literal occurrences of "%@" plus those of "%K".
+  static uint64_t numberOfParameterMarkersInString(const QString& format);
+  // Rewrites each placeholder of `format` to "%@" and answers the values for it and for each
+  // "%@" or "%K" (taken from `arguments` in order), in the order they stand; nil when there are
+  // none. A placeholder naming no class or protocol, a class that cannot be made from text or
+  // text it refuses, and a marker without an argument raise NSInvalidArgumentException.
+  static Ref<NSArray> valuesFromCustomFormatStringGivenArguments(QString& format, const Ref<NSArray>& arguments);
+  // The predicate of the rewritten format and its values; text that does not parse raises
+  // NSInvalidArgumentException as predicateWithFormat does.
+  static Ref<NSPredicate> predicateWithCustomFormatArgumentArray(const QString& format, const Ref<NSArray>& arguments);
   Id copyWithZone(void*) const override { return Id(const_cast<NSPredicate*>(this)); }
 
 protected:

@@ -3,6 +3,7 @@
 #include "HBFoundation/ValueTypes/HBCurrencyFormatter.h"
 
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSLocale.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSRegularExpression.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -103,6 +104,83 @@ TEST(HBCurrencyFormatter, LocaleCurrencyWritesAndReadsAmounts) {
     EXPECT_EQ(amounts->stringForObjectValue(NSNumber::numberWithDouble(row.value)), row.text);
     EXPECT_EQ(parse(amounts, row.text), row.value);
   }
+}
+
+Ref<HBLocality> locality(const char* locale, const QString& symbol, int32_t position) {
+  return HBLocality::alloc()->initWithLocaleLanguageCurrencySymbolCurrencySymbolPositionCalendar(
+      NSLocale::localeWithLocaleIdentifier(QString::fromUtf8(locale)), u"en"_qs, symbol, position, nullptr);
+}
+
+// The locality's own symbol at each of the four positions, both ways. "CHF" ends in a letter,
+// next to which the platform puts a no-break space of its own; positions 0 and 1 want none.
+TEST(HBCurrencyFormatter, LocalitySymbolStandsWhereTheLocalitySays) {
+  struct Row {
+    const char* name;
+    const char* locale;
+    QString symbol;
+    int32_t position;
+    double value;
+    QString text;  // "~" for a no-break space
+  };
+  const Row rows[] = {
+      {"EnAfter", "en_US", u"€"_qs, 0, 1234.5, u"1,234.50€"_qs},
+      {"EnBefore", "en_US", u"€"_qs, 1, 1234.5, u"€1,234.50"_qs},
+      {"EnAfterWithSpace", "en_US", u"€"_qs, 2, 1234.5, u"1,234.50~€"_qs},
+      {"EnBeforeWithSpace", "en_US", u"€"_qs, 3, 1234.5, u"€~1,234.50"_qs},
+      {"EnLettersAfter", "en_US", u"CHF"_qs, 0, 1234.5, u"1,234.50CHF"_qs},
+      {"EnLettersBefore", "en_US", u"CHF"_qs, 1, 1234.5, u"CHF1,234.50"_qs},
+      {"EnNegativeAfter", "en_US", u"€"_qs, 0, -1234.5, u"(1,234.50€)"_qs},
+      {"EnNegativeBeforeWithSpace", "en_US", u"CHF"_qs, 3, -1234.5, u"(CHF~1,234.50)"_qs},
+      {"DeAfter", "de_DE", u"CHF"_qs, 0, 1234.5, u"1.234,50CHF"_qs},
+      {"DeBefore", "de_DE", u"CHF"_qs, 1, 1234.5, u"CHF1.234,50"_qs},
+      {"DeAfterWithSpace", "de_DE", u"CHF"_qs, 2, 1234.5, u"1.234,50~CHF"_qs},
+      {"DeBeforeWithSpace", "de_DE", u"CHF"_qs, 3, 1234.5, u"CHF~1.234,50"_qs},
+      {"DeSymbolAfter", "de_DE", u"$"_qs, 0, 1234.5, u"1.234,50$"_qs},
+      {"DeSymbolBefore", "de_DE", u"$"_qs, 1, 1234.5, u"$1.234,50"_qs},
+      {"DeNegativeAfter", "de_DE", u"CHF"_qs, 0, -1234.5, u"-1.234,50CHF"_qs},
+      {"DeNegativeBeforeWithSpace", "de_DE", u"$"_qs, 3, -1234.5, u"-$~1.234,50"_qs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Ref<HBCurrencyFormatter> amounts = formatter(locality(row.locale, row.symbol, row.position));
+    const QString text = QString(row.text).replace(u'~', kNoBreakSpace);
+    EXPECT_EQ(amounts->stringForObjectValue(NSNumber::numberWithDouble(row.value)), text);
+    EXPECT_EQ(parse(amounts, text), row.value);
+  }
+}
+
+// What people type: plain spaces, no symbol, a minus where the locale writes parentheses.
+TEST(HBCurrencyFormatter, LocalitySymbolReadsTypedAmounts) {
+  struct Row {
+    const char* name;
+    const char* locale;
+    int32_t position;
+    QString text;
+    std::optional<double> expected;
+  };
+  const Row rows[] = {
+      {"EnPlainSpace", "en_US", 3, u"CHF 12.50"_qs, 12.5},
+      {"EnNoSymbol", "en_US", 0, u"12.50"_qs, 12.5},
+      {"EnTypedMinus", "en_US", 1, u"-CHF12.50"_qs, -12.5},
+      {"EnParentheses", "en_US", 2, u"(12.50 CHF)"_qs, -12.5},
+      {"DePlainSpace", "de_DE", 2, u"1.234,5 CHF"_qs, 1234.5},
+      {"DeNoSymbol", "de_DE", 1, u"12,5"_qs, 12.5},
+      {"DeTypedMinus", "de_DE", 3, u"-CHF 3,25"_qs, -3.25},
+      {"DeLocaleSymbolRefused", "de_DE", 0, u"12,50€"_qs, std::nullopt},
+      {"DeLetters", "de_DE", 0, u"zwölf CHF"_qs, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(parse(formatter(locality(row.locale, u"CHF"_qs, row.position)), row.text), row.expected);
+  }
+}
+
+TEST(HBCurrencyFormatter, EmptySymbolGivesAPlainDecimalFormatter) {
+  const Ref<HBCurrencyFormatter> amounts = formatter(locality("de_DE", u""_qs, 3), true);
+  EXPECT_EQ(amounts->numberStyle(), NSNumberFormatterDecimalStyle);
+  EXPECT_EQ(amounts->stringForObjectValue(NSNumber::numberWithInt(0)), u"0"_qs);  // zeros stay
+  EXPECT_EQ(amounts->stringForObjectValue(NSNumber::numberWithDouble(1234.5)), u"1.234,5"_qs);
+  EXPECT_EQ(parse(amounts, u" 1.234,5 "_qs), 1234.5);
 }
 
 TEST(HBCurrencyFormatter, ReadsGoodAndRefusesBadTexts) {

@@ -4,6 +4,9 @@
 
 #include "HBFoundation/Logging/HBLog.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSCalendar.h"
+#include "HBFoundation/Platform/Foundation/NSLocale.h"
+#include "HBFoundation/Platform/Foundation/NSTimeZone.h"
 #include "HBFoundation/Platform/Foundation/NSDateFormatter.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
@@ -59,8 +62,8 @@ Ref<HBDateDisplayFormatter> formatter(const char* localeIdentifier, const QStrin
   return result;
 }
 
-const HBDateFormatLeadingZerosStandIn kAllTwoDigits{1, 1, 1, 1, 1};
-const HBDateFormatLeadingZerosStandIn kAllOneDigit{0, 0, 0, 0, 0};
+const HBDateFormatLeadingZeros kAllTwoDigits{1, 1, 1, 1, 1};
+const HBDateFormatLeadingZeros kAllOneDigit{0, 0, 0, 0, 0};
 
 // MARK: Rendering
 
@@ -192,6 +195,25 @@ INSTANTIATE_TEST_SUITE_P(
                     RelativeRow{"BothEnds", "Day @S{d} of @E{d}", "2024-03-06T00:00", "Day 2 of 15"}),
     [](const testing::TestParamInfo<RelativeRow>& info) { return std::string(info.param.name); });
 
+// The locality's calendar, not its locale's, gives the time zone of the platform patterns and
+// the weeks of week parts.
+TEST(HBDateDisplayFormatter, TheLocalitysOwnCalendarDecidesZoneAndWeeks) {
+  const Ref<NSCalendar> tokyo = NSCalendar::calendarWithIdentifier(NSCalendarIdentifierGregorian);
+  tokyo->setTimeZone(NSTimeZone::timeZoneWithName(u"Asia/Tokyo"_qs));
+  tokyo->setFirstWeekday(2);  // Monday, so 1 January 2023 (a Sunday) lies in the last week of 2022
+  const Ref<HBLocality> withCalendar =
+      HBLocality::alloc()->initWithLocaleLanguageCurrencySymbolCurrencySymbolPositionCalendar(
+          NSLocale::localeWithLocaleIdentifier(u"en_US"_qs), u"en"_qs, QString(), 0, tokyo);
+  const QString format = u"@P{d H} KW @W{w}"_qs;
+  const Ref<HBDateDisplayFormatter> own = HBDateDisplayFormatter::alloc()->initWithLocality(withCalendar);
+  own->setDateFormat(format);
+  const Ref<HBDateDisplayFormatter> locales = formatter("en_US", format);  // the default zone, UTC
+  EXPECT_EQ(own->stringFromDate(utc("2023-01-01T12:00")), u"1 21 KW 52"_qs);
+  EXPECT_EQ(locales->stringFromDate(utc("2023-01-01T12:00")), u"1 12 KW 1"_qs);
+  // 31 January 15:00 UTC is already 1 February in Tokyo.
+  EXPECT_EQ(own->stringFromDate(utc("2023-01-31T15:00")), u"1 0 KW 5"_qs);
+}
+
 TEST(HBDateDisplayFormatter, RelativeNumberWithoutReferenceDateIsLeftOut) {
   const Ref<HBDateDisplayFormatter> f = formatter("en_US", u"Day @S{d}."_qs);
   EXPECT_EQ(f->stringFromDate(utc("2024-03-05T00:00")), u"Day ."_qs);
@@ -283,7 +305,7 @@ TEST(HBDateDisplayFormatter, SettingsThatShapeThePartsParseAgain) {
 TEST(HBDateDisplayFormatter, LeadingZerosComeFromTheLocale) {
   struct Row {
     const char* locale;
-    HBDateFormatLeadingZerosStandIn zeros;
+    HBDateFormatLeadingZeros zeros;
   };
   const Row rows[] = {
       {"en_US", {0, 0, 0, 1, 1}},   // M/d/yy, h:mm a

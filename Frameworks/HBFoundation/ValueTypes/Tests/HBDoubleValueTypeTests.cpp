@@ -18,10 +18,12 @@
 #include "HBFoundation/ValueTypes/HBIntegerValueType.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBMixedBoolValueType.h"
+#include "HBFoundation/ValueTypes/HBNumberFormatter.h"
 #include "HBFoundation/ValueTypes/HBNumberOfDecimalsValueType.h"
 #include "HBFoundation/ValueTypes/HBPercentValueType.h"
 #include "HBFoundation/ValueTypes/HBTrailingZerosValueType.h"
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
+#include "HBFoundation/ValueTypes/HBValueTypeContext.h"
 #include "HBFoundation/ValueTypes/HBZerosValueType.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,14 @@ TEST(HBDoubleValueType, FormatterReadsGoodTextsAndRefusesBadOnes) {
       {"PercentWithSign", shared<HBPercentValueType>(), "en_US", u"50%"_qs, 0.5},
       {"GermanPercentWithSign", shared<HBPercentValueType>(), "de_DE", u"12,5 %"_qs, 0.125},
       {"PercentLetters", shared<HBPercentValueType>(), "en_US", u"half"_qs, std::nullopt},
+      // The percent formatter is lenient: the sign may be left out and spaces go.
+      {"PercentWithoutSign", shared<HBPercentValueType>(), "en_US", u"50"_qs, 0.5},
+      {"GermanPercentWithoutSign", shared<HBPercentValueType>(), "de_DE", u"12,5"_qs, 0.125},
+      {"GermanPercentSpacedDigits", shared<HBPercentValueType>(), "de_DE", u"1 2,5%"_qs, 0.125},
+      {"PercentEmptyIsNoValue", shared<HBPercentValueType>(), "de_DE", u""_qs, none},
+      {"PercentSignAlone", shared<HBPercentValueType>(), "de_DE", u"%"_qs, std::nullopt},
+      {"GermanDecimalWrongGroupingForm", shared<HBDoubleValueType>(), "de_DE", u"1,2,3"_qs, std::nullopt},
+      {"EnglishExportForm", shared<HBDoubleValueType>(), "en_US", u"1234567.125"_qs, 1234567.125},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -149,6 +159,59 @@ TEST(HBDoubleValueType, FormatterReadsGoodTextsAndRefusesBadOnes) {
       EXPECT_DOUBLE_EQ(value.as<NSNumber>()->doubleValue(), *row.expected);
     }
   }
+}
+
+// A context with a formatter cache, as projects keep one.
+class NumericCachingContext : public NSObject, virtual public HBValueTypeContext {
+  HB_OBJECT(NumericCachingContext, NSObject)
+public:
+  Ref<HBValueType> valueTypeForKeyOfClass(const QString&, const NSClass*) override { return nullptr; }
+  Ref<HBLocality> locality() override { return locality_; }
+  Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) override {
+    return cache->objectForKey(key).as<NSFormatter>();
+  }
+  void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
+    cache->setObjectForKey(formatter, key);
+  }
+
+  Ref<HBLocality> locality_ = ::locality("de_DE");
+  Ref<NSMutableDictionary> cache = NSMutableDictionary::dictionary();
+
+protected:
+  NumericCachingContext() = default;
+};
+HB_IMPLEMENT_CLASS(NumericCachingContext, NSObject) {
+  b.adopts(HBValueTypeContext::protocolObject());
+  HB_METHOD(b, "cachedValueTypeFormatterForKey:", NumericCachingContext, cachedValueTypeFormatterForKey);
+}
+
+TEST(HBDoubleValueType, FormattersAreNumberFormattersCachedPerTypeAndOptions) {
+  const Ref<NumericCachingContext> context = NumericCachingContext::alloc();
+  const Ref<NSDictionary> twoDecimals = options({{"numberOfDecimals", "2"}});
+  const auto formatterOf = [&](const Ref<HBValueType>& type, const Ref<NSDictionary>& formatOptions) {
+    return type->formatterForContextOptionsObjectKeyPath(context, formatOptions, nullptr, QString());
+  };
+  const Ref<NSFormatter> plain = formatterOf(shared<HBDoubleValueType>(), nullptr);
+  ASSERT_TRUE(plain.as<HBNumberFormatter>());
+  EXPECT_EQ(formatterOf(shared<HBDoubleValueType>(), nullptr), plain);
+  // Equal options in another dictionary find the same formatter.
+  const Ref<NSFormatter> two = formatterOf(shared<HBDoubleValueType>(), twoDecimals);
+  EXPECT_NE(two, plain);
+  EXPECT_EQ(formatterOf(shared<HBDoubleValueType>(), options({{"numberOfDecimals", "2"}})), two);
+  EXPECT_EQ(two->stringForObjectValue(NSNumber::numberWithDouble(1234.567)), u"1.234,57"_qs);
+  // Each member of the family keeps its own.
+  const Ref<NSFormatter> percent = formatterOf(shared<HBPercentValueType>(), nullptr);
+  const Ref<NSFormatter> integer = formatterOf(shared<HBIntegerValueType>(), nullptr);
+  ASSERT_TRUE(percent.as<HBNumberFormatter>());
+  ASSERT_TRUE(integer.as<HBNumberFormatter>());
+  EXPECT_NE(percent, plain);
+  EXPECT_NE(integer, plain);
+  EXPECT_EQ(percent->stringForObjectValue(NSNumber::numberWithDouble(0.5)), u"50"_qs + kNbsp + u"%"_qs);
+  EXPECT_EQ(integer->stringForObjectValue(NSNumber::numberWithDouble(1234.4)), u"1.234"_qs);
+  EXPECT_EQ(formatterOf(shared<HBPercentValueType>(), nullptr), percent);
+  EXPECT_EQ(context->cache->count(), 4u);
+  // No value shows as nothing.
+  EXPECT_TRUE(plain->stringForObjectValue(nullptr).isEmpty());
 }
 
 TEST(HBDoubleValueType, ConversionWithinTheFamily) {

@@ -1,11 +1,14 @@
 // HBISODateFormatter: the written forms of the styles, a table of good and bad texts, the
-// calendar's time zone, and the class of parsed dates.
+// calendar (given or the current one) and its time zone, and the class of parsed dates.
 #include "HBFoundation/ValueTypes/HBISODateFormatter.h"
 
+#include "HBFoundation/Platform/Foundation/NSCalendar.h"
 #include "HBFoundation/Platform/Foundation/NSDate.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSNumberFormatter.h"
+#include "HBFoundation/Platform/Foundation/NSTimeZone.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
@@ -31,10 +34,16 @@ HB_IMPLEMENT_CLASS(ISODateTestDate, NSDate) {}
 
 namespace {
 
+Ref<NSCalendar> gregorianCalendar(const char* zone) {
+  const Ref<NSCalendar> calendar = NSCalendar::calendarWithIdentifier(NSCalendarIdentifierGregorian);
+  calendar->setTimeZone(NSTimeZone::timeZoneWithName(QString::fromUtf8(zone)));
+  return calendar;
+}
+
 Ref<HBISODateFormatter> formatter(HBISODateFormatterStyle style, const char* zone = "GMT") {
   const Ref<HBISODateFormatter> f = HBISODateFormatter::alloc()->init();
   f->setStyle(style);
-  f->setTimeZoneIdentifier(QString::fromUtf8(zone));
+  f->setCalendar(gregorianCalendar(zone));
   return f;
 }
 
@@ -59,6 +68,10 @@ TEST(HBISODateFormatter, WritesEachStyle) {
       {"HalfSecond", HBISODateFormatterStyleDateTimeWithFraction, gmt(2024, 3, 5, 7, 4, 9.5), "2024-03-05T07:04:09.5"},
       {"QuarterSecondBeforeEpoch", HBISODateFormatterStyleDateTimeWithFraction, gmt(1999, 12, 31, 23, 59, 59.25),
        "1999-12-31T23:59:59.25"},
+      // Near the reference date a double still holds nanoseconds.
+      {"EightFractionDigits", HBISODateFormatterStyleDateTimeWithFraction, 5.123456789, "2001-01-01T00:00:05.12345679"},
+      // The last instants of a second stay in it rather than rounding to ".0".
+      {"NeverAWholeSecond", HBISODateFormatterStyleDateTimeWithFraction, 9.999999999, "2001-01-01T00:00:09.99999999"},
       {"UnknownStyleWritesDateTime", HBISODateFormatterStyle(7), gmt(2024, 3, 5, 7, 4, 9.5), "2024-03-05T07:04:09"},
   };
   for (const Row& row : rows) {
@@ -154,11 +167,24 @@ TEST(HBISODateFormatter, FormattingAnotherClassRaises) {
   EXPECT_EQ(formatter(HBISODateFormatterStyleDateTime)->stringForObjectValue(Id()), u""_qs);
 }
 
-TEST(HBISODateFormatter, FractionTextHasNoIntegerDigitAndNoTrailingZeros) {
-  EXPECT_EQ(HBISODateFormatter::fractionText(0.25), u".25"_qs);
-  EXPECT_EQ(HBISODateFormatter::fractionText(0.5), u".5"_qs);
-  EXPECT_EQ(HBISODateFormatter::fractionText(0.123456789), u".12345679"_qs);
-  EXPECT_EQ(HBISODateFormatter::fractionText(0.999999999), u".99999999"_qs);  // never a whole second
+TEST(HBISODateFormatter, FractionFormatterIsSharedAndWritesNoIntegerDigit) {
+  const Ref<NSNumberFormatter> fractions = HBISODateFormatter::fractionFormatter();
+  EXPECT_EQ(fractions, HBISODateFormatter::fractionFormatter());
+  EXPECT_EQ(fractions->stringFromNumber(NSNumber::numberWithDouble(0.25)), u".25"_qs);
+  EXPECT_EQ(fractions->stringFromNumber(NSNumber::numberWithDouble(0.5)), u".5"_qs);
+}
+
+// Without a calendar of its own the formatter takes the user's current one, once, and keeps it.
+TEST(HBISODateFormatter, FirstReadStoresTheCurrentCalendar) {
+  const Ref<HBISODateFormatter> f = HBISODateFormatter::alloc()->init();
+  const Ref<NSCalendar> first = f->calendar();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isEqual(NSCalendar::currentCalendar().get()));
+  EXPECT_EQ(f->calendar(), first);
+  // It is the formatter's calendar: its zone is the formatter's zone.
+  first->setTimeZone(NSTimeZone::timeZoneWithName(u"Asia/Tokyo"_qs));
+  EXPECT_EQ(f->stringFromDate(NSDate::dateWithTimeIntervalSinceReferenceDate(gmt(2024, 3, 5, 20))),
+            u"2024-03-06T05:00:00"_qs);
 }
 
 }  // namespace
