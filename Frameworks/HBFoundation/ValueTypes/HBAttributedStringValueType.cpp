@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSAttributedString.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -19,7 +20,8 @@ Ref<NSFormatter> HBAttributedStringValueType::directFormatterForContextOptionsOb
     Ref<HBBlockFormatter> made = HBBlockFormatter::alloc()->init();
     made->setToStringBlock([](HBBlockFormatter*, const Id& value) {
       if (const Ref<NSAttributedString> text = value.as<NSAttributedString>()) return text->string();
-      return Boxing<QString>::unbox(value);  // a plain string held by mistake still shows
+      const Ref<NSString> plain = value.as<NSString>();  // a plain string held by mistake still shows
+      return plain ? plain->string() : QString();
     });
     made->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
       if (value) *value = string.isEmpty() ? Id() : Id(NSAttributedString::alloc()->initWithString(string));

@@ -2,6 +2,7 @@
 #include "HBFoundation/ValueTypes/HBBlockFormatter.h"
 
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
@@ -14,8 +15,8 @@ Ref<HBBlockFormatter> HBBlockFormatter::passThroughStringFormatter() {
     // by its description rather than as nothing.
     made->setToStringBlock([](HBBlockFormatter*, const Id& value) {
       if (!value) return QString();
-      const QString string = Boxing<QString>::unbox(value);
-      return string.isNull() ? NS::description(value) : string;
+      const Ref<NSString> string = value.as<NSString>();  // unboxing another class would assert
+      return string ? string->string() : NS::description(value);
     });
     made->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
       if (value) *value = Id(string);

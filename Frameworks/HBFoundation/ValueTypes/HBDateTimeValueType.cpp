@@ -111,10 +111,12 @@ NSDateFormatterStyle HBDateTimeValueType::timeStyleForOptions(const Ref<NSDictio
   return stringOption(options, kTimeFormat) == u"withoutTime" ? NSDateFormatterNoStyle : NSDateFormatterShortStyle;
 }
 
-QString HBDateTimeValueType::timeZoneIdentifierForLocality(const Ref<HBLocality>& locality) {
+Ref<NSCalendar> HBDateTimeValueType::exchangeCalendarForLocality(const Ref<HBLocality>& locality) {
   const Ref<NSCalendar> calendar = locality ? locality->calendar() : nullptr;
-  const Ref<NSTimeZone> timeZone = calendar ? calendar->timeZone() : nullptr;
-  return timeZone ? timeZone->name() : QString();
+  if (!calendar) return nullptr;
+  const Ref<NSCalendar> gregorian = NSCalendar::calendarWithIdentifier(NSCalendarIdentifierGregorian);
+  gregorian->setTimeZone(calendar->timeZone());
+  return gregorian;
 }
 
 Ref<HBDateFormatter> HBDateTimeValueType::editingDateFormatterForLocalityDateStyleTimeStyle(
@@ -132,11 +134,9 @@ Ref<NSFormatter> HBDateTimeValueType::dateTimeFormatterForLocalityOptionsDateCla
                                                                                  const Ref<NSDictionary>& options,
                                                                                  NSClass* dateClass) {
   if (isForImportExport(options)) {
-    // The ISO formatter reckons in a Gregorian calendar; the locality's calendar contributes
-    // its time zone, which is what makes the same moment read back.
     const Ref<HBISODateFormatter> formatter = HBISODateFormatter::alloc()->init();
     formatter->setStyle(HBISODateFormatterStyleDateTime);
-    formatter->setTimeZoneIdentifier(timeZoneIdentifierForLocality(locality));
+    if (const Ref<NSCalendar> calendar = exchangeCalendarForLocality(locality)) formatter->setCalendar(calendar);
     formatter->setDateClass(dateClass);
     return formatter;
   }

@@ -9,6 +9,7 @@
 
 class HBDateFormatter;
 class HBLocality;
+class NSCalendar;
 enum NSDateFormatterStyle : uint64_t;
 
 // What a date stands for in a schedule; the kind alone decides how a group cumulates the dates
@@ -119,8 +120,10 @@ protected:
   static Ref<HBDateFormatter> editingDateFormatterForLocalityDateStyleTimeStyle(const Ref<HBLocality>& locality,
                                                                              NSDateFormatterStyle dateStyle,
                                                                              NSDateFormatterStyle timeStyle);
-  // The time zone of the locality's calendar as an identifier; null (the default zone) without one.
-  static QString timeZoneIdentifierForLocality(const Ref<HBLocality>& locality);
+  // The calendar of exchange texts: Gregorian (ISO 8601 years and months whatever the user's
+  // calendar), in the time zone of the locality's calendar; nil (the current calendar) without
+  // a locality.
+  static Ref<NSCalendar> exchangeCalendarForLocality(const Ref<HBLocality>& locality);
 
 private:
   HBDateTimeValueTypeKind kind_ = HBDateTimeValueTypeKindDate;

@@ -3,6 +3,7 @@
 
 #include "HBFoundation/ValueTypes/HBDateFormatter.h"
 #include "HBFoundation/ValueTypes/HBISODateFormatter.h"
+#include "HBFoundation/Platform/Foundation/NSCalendar.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 
 #include "HBFoundation/Platform/Foundation/NSDateFormatter.h"
@@ -16,7 +17,7 @@ Ref<NSFormatter> HBDateValueType::directFormatterForContextOptionsObjectKeyPath(
   if (isForImportExport(options)) {
     const Ref<HBISODateFormatter> formatter = HBISODateFormatter::alloc()->init();
     formatter->setStyle(HBISODateFormatterStyleDate);
-    formatter->setTimeZoneIdentifier(timeZoneIdentifierForLocality(locality));
+    if (const Ref<NSCalendar> calendar = exchangeCalendarForLocality(locality)) formatter->setCalendar(calendar);
     return formatter;
   }
   return editingDateFormatterForLocalityDateStyleTimeStyle(locality, dateStyleForOptions(options),

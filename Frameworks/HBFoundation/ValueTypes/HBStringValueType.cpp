@@ -16,8 +16,8 @@ HB_IMPLEMENT_CLASS(HBStringValueType, HBValueType) {}
 namespace {
 
 QString textOf(const Id& value) {
-  const QString string = Boxing<QString>::unbox(value);
-  return string.isNull() ? NS::description(value) : string;
+  const Ref<NSString> string = value.as<NSString>();
+  return string ? string->string() : NS::description(value);
 }
 
 }  // namespace

@@ -162,10 +162,12 @@ TEST(NSObjectHBExtensionsValueTypes, FormatsAndParsesThroughTheFormatter) {
   sheet->setNote(u"plain"_qs);
   EXPECT_EQ(sheet->formattedValueForKeyContextOptions(u"count"_qs, nullptr, nullptr), u"#42"_qs);
   EXPECT_EQ(sheet->formattedValueForKeyContextOptions(u"note"_qs, nullptr, nullptr), u"plain"_qs);  // description
-  EXPECT_TRUE(sheet->formattedValueForKeyContextOptions(u"label"_qs, nullptr, nullptr).isNull());  // no formatter yet
+  sheet->setLabel(u"tag"_qs);
+  EXPECT_EQ(sheet->formattedValueForKeyContextOptions(u"label"_qs, nullptr, nullptr), u"tag"_qs);
+  // The string formatter shows a value of another class by its description.
   EXPECT_EQ(meta<Sheet>().formattedValueForKeyContextOptions(NSNumber::numberWithInteger(7), u"label"_qs, nullptr,
                                                              nullptr),
-            QString());
+            u"7"_qs);
 
   Ref<NSError> error;
   EXPECT_TRUE(sheet->setStringValueForKeyContextOptionsError(u"#7"_qs, u"count"_qs, nullptr, nullptr, &error));
@@ -192,7 +194,7 @@ TEST(NSObjectHBExtensionsValueTypes, BulkAssignmentByValueType) {
   const Row rows[] = {
       {"ParsedString", "count", Id(u"#12"_qs), 0, "12"},
       {"UnparsableString", "count", Id(u"twelve"_qs), 2048, "0"},
-      {"StringWithoutFormatter", "label", Id(u"text"_qs), 33, "(null)"},
+      {"StringThroughTheStringFormatter", "label", Id(u"text"_qs), 0, "text"},
       {"PListCoded", "pair", NSArray::of({Id(u"a"_qs), Id(u"b"_qs)}), 0, "a+b"},
       {"PListCodingFails", "pair", NSArray::of({Id(u"abc"_qs)}), 1, "(null)"},
       {"StringForPListClassIsParsed", "pair", Id(u"a+b"_qs), 33, "(null)"},  // no formatter

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -135,6 +136,9 @@ const Row kRows[] = {
     {"EnglishLocalizedName", "en_US", "en", u"Right"_qs, 2, "the English name from the table"},
     {"EnglishArabicName", "en_US", "en", u"يمين"_qs, kFails, "an Arabic name is no English one"},
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class HBEnumValueTypeRightToLeft : public testing::TestWithParam<Row> {};
 

@@ -122,6 +122,10 @@ TEST(HBTextValueTypes, StringsReadBackAsTyped) {
       EXPECT_EQ(formatter->stringForObjectValue(value), QString::fromUtf8(text));
     }
   }
+  // A value of another class, which a string property should not hold, shows by its description.
+  EXPECT_EQ(type->formatterForContext(nullptr)->stringForObjectValue(NSNumber::numberWithDouble(2.5)), u"2.5"_qs);
+  EXPECT_EQ(type->compareValueWithValueContext(NSNumber::numberWithInt(10), Id(u"9"_qs), locality("de_DE", "de")),
+            NSOrderedAscending);
   EXPECT_TRUE(NS::isEqual(type->typicalValueInContext(nullptr), Id(u"Typical String"_qs)));
   const Id address = meta<HBURLStringValueType>().valueType()->typicalValueInContext(nullptr);
   EXPECT_TRUE(NSURL::URLWithString(Boxing<QString>::unbox(address)));

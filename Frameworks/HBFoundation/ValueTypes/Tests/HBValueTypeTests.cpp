@@ -523,7 +523,7 @@ TEST(HBValueType, ConversionGoesThroughTextUnlessTheTypesAreKin) {
   const Ref<ProbeValueType> source = probe();
   const Ref<ProbeValueType> target = probe();
   const Ref<ProbeSubValueType> sub = ProbeSubValueType::alloc()->initWithFallbackKeyPath(QString()).as<ProbeSubValueType>();
-  const Ref<HBValueType> unrelated = meta<HBStringValueType>().valueType();  // no formatter yet
+  const Ref<HBValueType> unrelated = meta<HBDataValueType>().valueType();  // has no formatter
   struct Row {
     const char* name;
     Ref<HBValueType> to;
