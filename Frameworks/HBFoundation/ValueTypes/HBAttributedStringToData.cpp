@@ -4,6 +4,7 @@
 
 #include "HBFoundation/Platform/Foundation/NSAttributedString.h"
 #include "HBFoundation/Platform/Foundation/NSData.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSKeyedArchiver.h"
 #include "HBFoundation/Platform/Foundation/NSKeyedUnarchiver.h"

@@ -1,9 +1,14 @@
 // The value types of view states: their value classes and the rectangle's shared formatter.
 #include "HBFoundation/ValueTypes/HBRectValueType.h"
+#include "HBFoundation/ValueTypes/HBScrollViewStatesValueType.h"
 #include "HBFoundation/ValueTypes/HBSplitViewStateValueType.h"
+#include "HBFoundation/ValueTypes/HBSplitViewStatesValueType.h"
 
 #include "HBFoundation/ValueTypes/HBRect.h"
+#include "HBFoundation/ValueTypes/HBScrollViewState.h"
 #include "HBFoundation/ValueTypes/HBSplitViewState.h"
+
+#include "HBFoundation/Platform/Foundation/NSArray.h"
 
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSFormatter.h"
@@ -19,6 +24,20 @@ namespace {
 TEST(HBViewStateValueTypes, ValueClasses) {
   EXPECT_EQ(meta<HBSplitViewStateValueType>().valueType()->valueClass(), HBSplitViewState::classObject());
   EXPECT_EQ(meta<HBRectValueType>().valueType()->valueClass(), HBRect::classObject());
+  // The array types name their items also in the shared instance and in one made with a key path.
+  const Ref<HBArrayValueType> arrays[] = {
+      meta<HBSplitViewStatesValueType>().valueType().as<HBArrayValueType>(),
+      HBSplitViewStatesValueType::alloc()->initWithFallbackKeyPathValueCumulationModePresetValuesBlockCompareBlock(
+          u"states"_qs, 0, nullptr, nullptr),
+      meta<HBScrollViewStatesValueType>().valueType().as<HBArrayValueType>()};
+  const NSClass* items[] = {HBSplitViewState::classObject(), HBSplitViewState::classObject(),
+                            HBScrollViewState::classObject()};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(arrays[i]);
+    EXPECT_EQ(arrays[i]->itemClass(), items[i]);
+    EXPECT_EQ(arrays[i]->valueClass(), NSArray::classObject());
+  }
+  EXPECT_EQ(arrays[1]->fallbackKeyPath(), u"states"_qs);
 }
 
 TEST(HBRectValueType, SharedFormatterReadsAndWritesTheTextForm) {
