@@ -24,6 +24,12 @@ namespace {
 // is kept, as the platform's capitalisation of a substring would.
 QString withFirstLetter(const QString& string, bool upper) {
   if (string.isEmpty()) return string;
+  // ASCII letters map one to one: a first letter already in the wanted case keeps the string
+  // as it is, shared, so formatters that capitalise every text they write allocate nothing.
+  if (const char16_t c = string[0].unicode(); c < 0x80) {
+    const bool isLower = c >= u'a' && c <= u'z', isUpper = c >= u'A' && c <= u'Z';
+    if (!(upper ? isLower : isUpper)) return string;
+  }
   const qsizetype length = string.size() > 1 && string[0].isHighSurrogate() && string[1].isLowSurrogate() ? 2 : 1;
   const QString first = string.left(length);
   return (upper ? first.toUpper() : first.toLower()) + string.mid(length);
