@@ -55,7 +55,7 @@ HBPresetValuesMode HBCountryCodeValueType::presetValuesModeForContextObjectOptio
 Ref<NSFormatter> HBCountryCodeValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
-  if (HB::LocaleNames::isForImportExport(options)) {
+  if (isForImportExport(options)) {
     formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) { return codeOf(value); });
     formatter->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
       // The empty text is what no value writes, so it reads back as no value.

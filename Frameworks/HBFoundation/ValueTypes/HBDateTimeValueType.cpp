@@ -95,10 +95,6 @@ NSClass* HBDateTimeValueType::valueClass() { return NSDate::classObject(); }
 
 // MARK: Formatters
 
-bool HBDateTimeValueType::isForImportExport(const Ref<NSDictionary>& options) {
-  return options && Boxing<bool>::unbox(options->objectForKey(HBValueTypeFormatterForImportExportKey.string()));
-}
-
 NSDateFormatterStyle HBDateTimeValueType::dateStyleForOptions(const Ref<NSDictionary>& options) {
   const QString format = stringOption(options, kDateFormat);
   if (format == u"long") return NSDateFormatterLongStyle;

@@ -106,7 +106,6 @@ public:
 protected:
   HBDateTimeValueType() = default;
 
-  static bool isForImportExport(const Ref<NSDictionary>& options);
   // The formatter of the date-time recipe for a locality (nil: the current conventions),
   // making dates of dateClass (nil: NSDate).
   static Ref<NSFormatter> dateTimeFormatterForLocalityOptionsDateClass(const Ref<HBLocality>& locality,

@@ -71,10 +71,6 @@ QString HBDoubleValueType::localeIdentifierForContext(const ProtoRef<HBValueType
   return locality ? locality->localeIdentifier() : QString();
 }
 
-bool HBDoubleValueType::isForImportExport(const Ref<NSDictionary>& options) {
-  return options && Boxing<bool>::unbox(options->objectForKey(HBValueTypeFormatterForImportExportKey.string()));
-}
-
 Ref<HBNumberFormatter> HBDoubleValueType::numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context) {
   const Ref<HBNumberFormatter> formatter = HBNumberFormatter::alloc()->init();
   formatter->setNumberStyle(NSNumberFormatterDecimalStyle);

@@ -81,7 +81,6 @@ protected:
 
   // The context's locality's locale identifier; null (the current locale) without one.
   static QString localeIdentifierForContext(const ProtoRef<HBValueTypeContext>& context);
-  static bool isForImportExport(const Ref<NSDictionary>& options);
   // A new HBNumberFormatter, decimal and lenient, in the context's locale.
   static Ref<HBNumberFormatter> numberFormatterForContext(const ProtoRef<HBValueTypeContext>& context);
   // The digits of the recipe for the options; call it after the style is set, which resets them.

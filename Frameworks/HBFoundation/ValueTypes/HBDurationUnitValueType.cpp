@@ -50,11 +50,6 @@ NSArray* unitNames(bool plural, bool includesNoUnit) {
   return lists[plural ? 1 : 0][includesNoUnit ? 1 : 0];
 }
 
-bool boolOption(const Ref<NSDictionary>& options, const QString& key) {
-  const Ref<NSNumber> number = options ? options->objectForKey(key).as<NSNumber>() : nullptr;
-  return number && number->boolValue();
-}
-
 }  // namespace
 
 Ref<HBDurationUnitValueType> HBDurationUnitValueType::initWithUsesPluralFormIncludesNoUnit(bool usesPluralForm,
@@ -89,7 +84,7 @@ Ref<NSFormatter> HBDurationUnitValueType::directFormatterForContextOptionsObject
   const Ref<HBLocality> locality = context ? context->locality() : nullptr;
   // Texts in the non-localised language are the stored names themselves, which are lower case.
   if (names && !(locality && locality->language() == HBLanguageNonLocalized.string())) {
-    names->setCapitalizesFirstCharacter(!boolOption(options, HBValueTypeFormatterForImportExportKey));
+    names->setCapitalizesFirstCharacter(!isForImportExport(options));
   }
   return formatter;
 }

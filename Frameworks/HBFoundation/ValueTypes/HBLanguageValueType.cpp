@@ -40,7 +40,7 @@ HBPresetValuesMode HBLanguageValueType::presetValuesModeForContextObjectOptionsV
 Ref<NSFormatter> HBLanguageValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
-  if (HB::LocaleNames::isForImportExport(options)) {
+  if (isForImportExport(options)) {
     formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) { return codeOf(value); });
     formatter->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
       // The empty text is what no value writes, so it reads back as no value.

@@ -1,4 +1,4 @@
-// HBLocaleValueType-Internal: the display locales and option test shared by the locale,
+// HBLocaleValueType-Internal: the display locales shared by the locale,
 // language and country-code value types.
 #pragma once
 
@@ -19,6 +19,5 @@ Ref<NSLocale> localeOfContext(const ProtoRef<HBValueTypeContext>& context);
 // A locale made from the first of the user's preferred localisations (the user default
 // "AppleLanguages", else the system's languages); the current locale when there are none.
 Ref<NSLocale> userPreferredLocale();
-bool isForImportExport(const Ref<NSDictionary>& options);
 
 }  // namespace HB::LocaleNames

@@ -43,12 +43,6 @@ Ref<NSLocale> HB::LocaleNames::userPreferredLocale() {
   return NSLocale::localeWithLocaleIdentifier(Boxing<QString>::unbox(preferred->firstObject()));
 }
 
-bool HB::LocaleNames::isForImportExport(const Ref<NSDictionary>& options) {
-  const Ref<NSNumber> number = options ? options->objectForKey(HBValueTypeFormatterForImportExportKey).as<NSNumber>()
-                                       : nullptr;
-  return number && number->boolValue();
-}
-
 // MARK: HBLocaleValueType
 
 namespace {
@@ -86,7 +80,7 @@ HBPresetValuesMode HBLocaleValueType::presetValuesModeForContextObjectOptionsVal
 Ref<NSFormatter> HBLocaleValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
-  if (HB::LocaleNames::isForImportExport(options)) {
+  if (isForImportExport(options)) {
     formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) {
       const Ref<NSLocale> locale = value.as<NSLocale>();
       return locale ? locale->localeIdentifier() : QString();

@@ -55,6 +55,10 @@ TicksGeneratorSlot& ticksGeneratorSlot() {
 
 }  // namespace
 
+bool HBValueType::isForImportExport(const Ref<NSDictionary>& options) {
+  return boolOption(options, HBValueTypeFormatterForImportExportKey);
+}
+
 bool HBValueTypeContextCachesFormatters(const ProtoRef<HBValueTypeContext>& context) {
   return context && context.object()->respondsToSelector(HB_SEL("cachedValueTypeFormatterForKey:"));
 }
@@ -363,7 +367,7 @@ Ref<HBLocalizer> HBValueType::localizerForContextBundleOptions(const ProtoRef<HB
                                                                const Ref<NSDictionary>& options) {
   const Ref<HBLocality> locality = context ? context->locality() : nullptr;
   QString language = locality ? locality->language() : QString();
-  if (language.isEmpty() || boolOption(options, HBValueTypeFormatterForImportExportKey)) {
+  if (language.isEmpty() || isForImportExport(options)) {
     language = HBLanguageNonLocalized;
   }
   // A class outside any bundle (made at run time, in tests) still gets keys as texts.

@@ -225,6 +225,9 @@ public:
       const Ref<NSDictionary>& options, const Ref<NSDictionary>& step, const Ref<NSArray>& formats,
       const QString& formatKey);
 
+  // Whether the options ask for the import and export form (HBValueTypeFormatterForImportExportKey).
+  static bool isForImportExport(const Ref<NSDictionary>& options);
+
 protected:
   HBValueType() = default;
   // The seam to the nice-tick generator: the installed generator, else no ticks.

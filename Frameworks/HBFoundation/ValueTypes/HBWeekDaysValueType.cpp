@@ -17,15 +17,6 @@
 
 HB_IMPLEMENT_CLASS(HBWeekDaysValueType, HBEnumValueType) {}
 
-namespace {
-
-bool boolOption(const Ref<NSDictionary>& options, const QString& key) {
-  const Ref<NSNumber> number = options ? options->objectForKey(key).as<NSNumber>() : nullptr;
-  return number && number->boolValue();
-}
-
-}  // namespace
-
 HBPresetValuesMode HBWeekDaysValueType::presetValuesModeForContextObjectOptionsValues(
     const ProtoRef<HBValueTypeContext>& context, const Id& object, const Ref<NSDictionary>& options,
     Ref<HBValueGroup>* values) {
@@ -43,7 +34,7 @@ QString HBWeekDaysValueType::localizationKeyPrefixForContext(const ProtoRef<HBVa
 
 Ref<NSFormatter> HBWeekDaysValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
-  const bool forImportExport = boolOption(options, HBValueTypeFormatterForImportExportKey);
+  const bool forImportExport = isForImportExport(options);
   // The day names live in the foundation framework's tables, whichever bundle a subclass
   // comes from. Import and export and a context without a language both get the
   // non-localised localizer.
