@@ -12,9 +12,45 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
+#include <QHash>
+
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
 HB_IMPLEMENT_CLASS(HBEnumFormatter, NSFormatter) {
   HB_METHOD(b, "hb_unlocalizedNameForValue:", HBEnumFormatter, hb_unlocalizedNameForValue);
 }
+
+struct HBEnumFormatter::Tables {
+  struct Texts {
+    QString localized;    // the localised name
+    QString capitalized;  // the same with its first letter upper-case
+  };
+  // The texts of the values that have a name, keyed as the value → name dictionary.
+  std::unordered_map<Id, Texts, HB::detail::DictionaryKeyHash, HB::detail::DictionaryKeyEqual> textsByValue;
+  QString capitalizedNilValueName;
+  // Name → index of its first occurrence; absent when some name is no string, and then the
+  // array itself is searched.
+  std::optional<QHash<QString, uint64_t>> localizedIndexByName, unlocalizedIndexByName;
+};
+
+namespace {
+
+std::optional<QHash<QString, uint64_t>> indexByName(const Ref<NSArray>& names) {
+  QHash<QString, uint64_t> index;
+  const uint64_t count = names->count();
+  index.reserve(qsizetype(count));
+  for (uint64_t i = 0; i < count; ++i) {
+    const Id name = names->objectAtIndex(i);
+    const auto* string = dynamic_cast<const NSString*>(name.get());
+    if (!string) return std::nullopt;
+    if (!index.contains(string->string())) index.insert(string->string(), i);  // the first of equal names
+  }
+  return index;
+}
+
+}  // namespace
 
 HBEnumFormatter::HBEnumFormatter() = default;
 HBEnumFormatter::~HBEnumFormatter() = default;
@@ -57,6 +93,16 @@ HBEnumFormatter::initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedN
   }
   localizedNameByValue_ = localizedByValue;
   unlocalizedNameByValue_ = unlocalizedByValue;
+
+  auto tables = std::make_unique<Tables>();
+  localizedNameByValue_->enumerateKeysAndObjectsUsingBlock([&](const Id& value, const Id& name, bool&) {
+    const QString text = Boxing<QString>::unbox(name);
+    tables->textsByValue.emplace(value, Tables::Texts{text, HB::stringWithUppercaseFirstLetter(text)});
+  });
+  tables->capitalizedNilValueName = HB::stringWithUppercaseFirstLetter(localizedNilValueName_);
+  tables->localizedIndexByName = indexByName(localizedNames_);
+  tables->unlocalizedIndexByName = indexByName(unlocalizedNames_);
+  tables_ = std::move(tables);
   return this;
 }
 
@@ -86,13 +132,11 @@ HBEnumFormatter::initWithLocalizerFallbackLocalizerValuesUnlocalizedNamesUnlocal
 }
 
 QString HBEnumFormatter::stringForObjectValue(const Id& value) {
-  QString text;
-  if (!value) {
-    text = localizedNilValueName_;
-  } else {
-    const Id name = localizedNameByValue_->objectForKey(value);
-    text = name ? Boxing<QString>::unbox(name) : NS::description(value);
-  }
+  if (!value) return capitalizesFirstCharacter_ ? tables_->capitalizedNilValueName : localizedNilValueName_;
+  const auto found = tables_->textsByValue.find(value);
+  if (found != tables_->textsByValue.end())
+    return capitalizesFirstCharacter_ ? found->second.capitalized : found->second.localized;
+  const QString text = NS::description(value);
   return capitalizesFirstCharacter_ ? HB::stringWithUppercaseFirstLetter(text) : text;
 }
 
@@ -104,9 +148,14 @@ bool HBEnumFormatter::getObjectValueForStringErrorDescription(Id* value, const Q
     return true;
   };
   if (name.isEmpty() || name == localizedNilValueName_) return succeed(nullptr);
-  const uint64_t localizedIndex = localizedNames_->indexOfObject(Id(name));
+  const auto indexOfName = [&](const std::optional<QHash<QString, uint64_t>>& index, const Ref<NSArray>& names) {
+    if (!index) return names->indexOfObject(Id(name));
+    const auto found = index->constFind(name);
+    return found == index->cend() ? NSArray::kNotFound : *found;
+  };
+  const uint64_t localizedIndex = indexOfName(tables_->localizedIndexByName, localizedNames_);
   if (localizedIndex != NSArray::kNotFound) return succeed(values_->objectAtIndex(localizedIndex));
-  const uint64_t unlocalizedIndex = unlocalizedNames_->indexOfObject(Id(name));
+  const uint64_t unlocalizedIndex = indexOfName(tables_->unlocalizedIndexByName, unlocalizedNames_);
   if (unlocalizedIndex != NSArray::kNotFound) return succeed(values_->objectAtIndex(unlocalizedIndex));
   if (name == unlocalizedNilValueName_) return succeed(nullptr);
   // The fallback gets the text with its first letter lowered, as the names it holds are

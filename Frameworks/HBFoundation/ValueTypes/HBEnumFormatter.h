@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class HBLocalizer;
 class NSArray;
 class NSDictionary;
@@ -73,4 +75,8 @@ private:
   // Value → name, the first name of a value that appears twice.
   Ref<NSDictionary> localizedNameByValue_;
   Ref<NSDictionary> unlocalizedNameByValue_;
+  // What formatting and reading look up for every value, made once at initialisation: the
+  // texts by value (as written and capitalised) and the first index of each name.
+  struct Tables;
+  std::unique_ptr<const Tables> tables_;
 };

@@ -199,11 +199,13 @@ Ref<NSFormatter> HBValueType::formatterForContext(const ProtoRef<HBValueTypeCont
 void HBValueType::_configureFormatterForObjectKeyPath(const Ref<NSFormatter>& formatter, const Id& object,
                                                       const QString& keyPath) {
   if (!formatter) return;
-  const Ref<HBFallbackFormatter> fallback = formatter.as<HBFallbackFormatter>();
-  if (fallback && !fallbackKeyPath_.isEmpty()) {
-    fallback->setObject(object);
-    configureFormatterForObjectKeyPath(fallback->formatter(), object, keyPath);
-    return;
+  // Only types with a fallback key path wrap their formatters: the others skip the cast.
+  if (!fallbackKeyPath_.isEmpty()) {
+    if (const Ref<HBFallbackFormatter> fallback = formatter.as<HBFallbackFormatter>()) {
+      fallback->setObject(object);
+      configureFormatterForObjectKeyPath(fallback->formatter(), object, keyPath);
+      return;
+    }
   }
   configureFormatterForObjectKeyPath(formatter, object, keyPath);
 }

@@ -163,6 +163,22 @@ bool NSArray::isEqual(const NSObject* other) const {
   return true;
 }
 
+uint64_t NSArray::hash() const {
+  const HB::detail::CollectionHashNesting nesting;
+  const uint64_t n = count();
+  if (nesting.isTooDeep()) return n;
+  uint64_t h = HB::detail::mixHash(n);
+  const auto add = [&h](const NSObject* element) {
+    h ^= HB::detail::mixHash(element->hash()) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  };
+  if (hasPlainStorage(*this)) {
+    for (const Id& element : objects_) add(element.get());
+  } else {
+    for (uint64_t i = 0; i < n; ++i) add(objectAtIndex(i).get());
+  }
+  return h;
+}
+
 std::vector<Id> NSArray::vector() const {
   std::vector<Id> v;
   v.reserve(count());

@@ -59,7 +59,8 @@ public:
                                                    uint64_t length) const override;
 
   bool isEqual(const NSObject* other) const override;
-  uint64_t hash() const override { return count(); }
+  // Combines the elements' hashes in order (see HB::detail::CollectionHashNesting).
+  uint64_t hash() const override;
   // Defined by NSArray(HBExtensions), which replaces the platform's text (see there).
   QString description() const override;
   Id copyWithZone(void*) const override;

@@ -20,6 +20,36 @@ void requireNonNil(const Id& object, const char* operation);
 // Raises NSRangeException: "<operation>: index N beyond bounds [0 .. count-1]".
 [[noreturn]] void raiseIndexBeyondBounds(const char* operation, uint64_t index, uint64_t count);
 
+// Collections hash their elements down to a few levels of nesting; a collection deeper than
+// that answers its count. That bounds the cost and ends the walk for a collection that holds
+// itself, and equal collections still hash alike (their counts agree). One per hash() call.
+class CollectionHashNesting {
+public:
+  CollectionHashNesting() { ++level(); }
+  ~CollectionHashNesting() { --level(); }
+  CollectionHashNesting(const CollectionHashNesting&) = delete;
+  CollectionHashNesting& operator=(const CollectionHashNesting&) = delete;
+  bool isTooDeep() const { return level() > kMaxLevels; }
+
+private:
+  static constexpr int kMaxLevels = 4;
+  static int& level() {
+    thread_local int current = 0;
+    return current;
+  }
+};
+
+// Spreads the bits of an element's hash (a 64-bit finaliser), so that sums and chains of
+// small hashes (counts, integers) do not cancel or collide.
+inline uint64_t mixHash(uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebULL;
+  h ^= h >> 31;
+  return h;
+}
+
 // The storage iterator lives in the state's extra bytes between calls.
 template <class Storage>
 uint64_t enumerateStorage(const Storage& storage, NSFastEnumerationState& state, Id* buffer, uint64_t length,

@@ -157,6 +157,23 @@ bool NSDictionary::isEqual(const NSObject* other) const {
   return d && isEqualToDictionary(Ref<NSDictionary>(const_cast<NSDictionary*>(d)));
 }
 
+uint64_t NSDictionary::hash() const {
+  const HB::detail::CollectionHashNesting nesting;
+  const uint64_t n = count();
+  if (nesting.isTooDeep()) return n;
+  // A sum of the entries' mixed hashes: the same for any order of enumeration.
+  uint64_t sum = 0;
+  const auto add = [&sum](const NSObject* key, const NSObject* value) {
+    sum += HB::detail::mixHash(key->hash() ^ HB::detail::mixHash(value->hash()));
+  };
+  if (usesOwnStorage()) {
+    for (const auto& [key, value] : entries_) add(key.get(), value.get());
+  } else {
+    enumerateKeysAndObjectsUsingBlock([&](const Id& key, const Id& value, bool&) { add(key.get(), value.get()); });
+  }
+  return HB::detail::mixHash(sum + n);
+}
+
 QString NSDictionary::description() const { return descriptionWithLocaleIndent(nullptr, 0); }
 
 QString NSDictionary::descriptionWithLocaleIndent(const Id&, uint64_t level) const {

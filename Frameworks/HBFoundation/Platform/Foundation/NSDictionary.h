@@ -123,7 +123,9 @@ public:
                                                    uint64_t length) const override;
 
   bool isEqual(const NSObject* other) const override;
-  uint64_t hash() const override { return count(); }
+  // Combines the entries' hashes independently of their order, so every dictionary class with
+  // equal entries hashes alike (see HB::detail::CollectionHashNesting).
+  uint64_t hash() const override;
   QString description() const override;
   // The description at an indent level (four spaces each), as nested in another collection's
   // description. The locale is nil for the plain description.

@@ -136,7 +136,10 @@ std::unique_ptr<icu::NumberFormat> makeForStyle(NSNumberFormatterStyle style, co
 
 // The ICU value of a number: exact for integers and decimal numbers.
 icu::Formattable formattableOf(const NSNumber& number) {
-  if (const auto* decimal = dynamic_cast<const NSDecimalNumber*>(&number)) {
+  // A plain number, as nearly all are, is no decimal number: no cast for it.
+  const auto* decimal =
+      number.class_() == NSNumber::classObject() ? nullptr : dynamic_cast<const NSDecimalNumber*>(&number);
+  if (decimal) {
     if (decimal->isNotANumber()) return icu::Formattable(std::numeric_limits<double>::quiet_NaN());
     UErrorCode status = U_ZERO_ERROR;
     const std::string digits = decimal->decimalValue().str(0, std::ios_base::fmtflags(0));
