@@ -132,6 +132,7 @@ TEST_F(HBMutableWeakArrayTest, EqualityWithPlainArraysGoesThroughPrimitives) {
     EXPECT_TRUE(plain->isEqual(array.get()));
     EXPECT_TRUE(array->isEqual(plain.get()));
     EXPECT_TRUE(NSMutableArray::arrayWithArray(plain)->isEqualToArray(array));
+    EXPECT_EQ(array->hash(), plain->hash());
   }
   b = nullptr;  // the plain array above no longer keeps it
   const Ref<NSArray> other = NSArray::of({a, a, c});
@@ -140,6 +141,7 @@ TEST_F(HBMutableWeakArrayTest, EqualityWithPlainArraysGoesThroughPrimitives) {
   const Ref<NSArray> withNull = NSArray::of({a, NSNull::null(), c});
   EXPECT_TRUE(withNull->isEqual(array.get()));
   EXPECT_TRUE(withNull->isEqualToArray(array));
+  EXPECT_EQ(withNull->hash(), array->hash());  // the dead slot hashes as the NSNull it reads as
   EXPECT_EQ(array->indexOfObject(NSNull::null()), 1u);
   EXPECT_EQ(withNull->indexOfObject(c), 2u);
 }

@@ -129,6 +129,8 @@ TEST(HBOrderedDictionary, OrderCountsOnlyForOrderedEquality) {
   EXPECT_TRUE(plain->isEqual(ba.get()));
   EXPECT_TRUE(ba->isEqual(plain.get()));
   EXPECT_EQ(ab->hash(), plain->hash());
+  EXPECT_EQ(ba->hash(), plain->hash());
+  EXPECT_EQ(mutableAB->hash(), plain->hash());
   EXPECT_FALSE(ab->isEqualToOrderedDictionary(ba));
   EXPECT_TRUE(ab->isEqualToOrderedDictionary(mutableAB));
   EXPECT_TRUE(mutableAB->isEqualToOrderedDictionary(ab));

@@ -88,8 +88,9 @@ namespace {
 
 // Whether the elements are the base's storage (NSArray, NSMutableArray) rather than storage of a
 // subclass that overrides the primitives (weak arrays).
-bool hasPlainStorage(const NSArray& array) {
-  return array.isMemberOfClass(NSArray::classObject()) || array.isMemberOfClass(NSMutableArray::classObject());
+bool hasPlainStorage(const NSObject& array) {
+  const NSClass* cls = array.class_();
+  return cls == NSArray::classObject() || cls == NSMutableArray::classObject();
 }
 
 }  // namespace
@@ -145,7 +146,9 @@ bool NSArray::isEqualToArray(const Ref<NSArray>& other) const { return other && 
 
 bool NSArray::isEqual(const NSObject* other) const {
   if (other == this) return true;
-  auto* a = dynamic_cast<const NSArray*>(other);
+  // Plain arrays, the usual other side, are known without a cast.
+  const NSArray* a = other && hasPlainStorage(*other) ? static_cast<const NSArray*>(other)
+                                                      : dynamic_cast<const NSArray*>(other);
   if (!a) return false;
   const uint64_t n = count();
   if (a->count() != n) return false;

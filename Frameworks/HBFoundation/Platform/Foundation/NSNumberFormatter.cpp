@@ -320,6 +320,9 @@ Ref<NSNumber> NSNumberFormatter::numberFromString(const QString& string) {
 }
 
 QString NSNumberFormatter::stringForObjectValue(const Id& value) {
+  // A plain number, the usual value, is known without a cast.
+  if (value && value->class_() == NSNumber::classObject())
+    return stringFromNumber(Ref<NSNumber>(static_cast<NSNumber*>(value.get())));
   const Ref<NSNumber> number = value.as<NSNumber>();
   return number ? stringFromNumber(number) : QString();
 }

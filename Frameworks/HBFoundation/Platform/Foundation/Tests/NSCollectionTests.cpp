@@ -38,6 +38,46 @@ TEST(NSCollection, ElementsCompareByValueAcrossBoxedKinds) {
   EXPECT_TRUE(NS::isEqual(d, NSDictionary::of({{u"k"_qs, NS::box(2.0)}, {NS::box(true), u"one"_qs}})));
 }
 
+// Collections are the keys of caches (formatters by type and options): equal ones must hash
+// alike whatever their class or order of building, and keys that differ in one element or entry
+// should not all land on one hash.
+TEST(NSCollection, HashFollowsTheContents) {
+  const auto options = [](const QString& decimals) {
+    return NSDictionary::of({{Id(u"numberOfDecimals"_qs), Id(decimals)}, {Id(u"trailingZeros"_qs), Id(u"show"_qs)}});
+  };
+  const Ref<NSMutableDictionary> built = NSMutableDictionary::dictionary();
+  built->setObjectForKey(u"show"_qs, u"trailingZeros"_qs);
+  built->setObjectForKey(u"2"_qs, u"numberOfDecimals"_qs);
+  EXPECT_EQ(built->hash(), options(u"2"_qs)->hash());
+  const Ref<NSMutableArray> key = NSMutableArray::array();
+  key->addObject(u"double"_qs);
+  key->addObject(built);
+  EXPECT_EQ(key->hash(), NSArray::of({u"double"_qs, options(u"2"_qs)})->hash());
+
+  struct Row {
+    const char* why;
+    Ref<NSObject> a, b;
+  };
+  const Row differing[] = {
+      {"one option value", NSArray::of({u"double"_qs, options(u"2"_qs)}), NSArray::of({u"double"_qs, options(u"3"_qs)})},
+      {"the type", NSArray::of({u"double"_qs, options(u"2"_qs)}), NSArray::of({u"integer"_qs, options(u"2"_qs)})},
+      {"the order of elements", NSArray::of({NS::box(1), NS::box(2)}), NSArray::of({NS::box(2), NS::box(1)})},
+      {"a value under another key", NSDictionary::of({{u"a"_qs, NS::box(1)}, {u"b"_qs, NS::box(2)}}),
+       NSDictionary::of({{u"a"_qs, NS::box(2)}, {u"b"_qs, NS::box(1)}})},
+  };
+  for (const Row& row : differing) {
+    SCOPED_TRACE(row.why);
+    EXPECT_FALSE(NS::isEqual(row.a, row.b));
+    EXPECT_NE(row.a->hash(), row.b->hash());
+  }
+
+  // A collection holding itself: the walk stops at the nesting limit.
+  const Ref<NSMutableArray> loop = NSMutableArray::arrayWithArray(NSArray::of({NS::box(1)}));
+  loop->addObject(loop);
+  EXPECT_EQ(loop->hash(), loop->hash());
+  loop->removeLastObject();  // no cycle left behind for the leak checks
+}
+
 TEST(NSCollection, NilElementsAndBadIndexesRaise) {
   expectRaises(NSInvalidArgumentException, [] { NSArray::of({NS::box(1), Id()}); });
   expectRaises(NSInvalidArgumentException, [] { NSMutableArray::array()->addObject(nullptr); });
