@@ -1,6 +1,7 @@
 // HBTimeMap: availability over time as a step function, loaded on demand from data sources.
 #pragma once
 
+#include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 #include "HBFoundation/TimeScale/HBTimeMapBatch.h"
 #include "HBFoundation/TimeScale/HBTimeMapping.h"

@@ -1,12 +1,12 @@
 // HBTimeMapKey: the key of a shared time map: its data sources and mix mode.
 #pragma once
 
+#include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 #include <cstdint>
 
-class NSSet;
 
 // Immutable; copy answers the receiver. Equal to another key with an equal set (members by
 // isEqual) and the same mix mode. A one-member set mixes nothing, so its mode counts as 0.
