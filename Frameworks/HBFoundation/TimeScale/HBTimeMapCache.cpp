@@ -34,6 +34,7 @@ Ref<HBTimeMap> HBTimeMapCache::timeMapWithDataSourcesMixMode(const Ref<NSSet>& d
   Ref<HBTimeMapKey> mapKey;
   if (dataSources->count() == 1) {
     const Id source = dataSources->anyObject();
+    if (!source) return HBTimeMap::neverAvailableTimeMap();  // a weak set whose member died
     if (const Ref<HBTimeMap> map = source.as<HBTimeMap>()) return map;
     key = source;
   } else {
