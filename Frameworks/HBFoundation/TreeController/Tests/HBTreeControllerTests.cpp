@@ -101,10 +101,13 @@ public:
   }
   Ref<HBTreeNode> treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes(const Ref<HBTreeController>&,
                                                                                  const Id&, const Ref<NSSet>& orphans) override {
-    return reuseOrphans ? orphans->anyObject().as<HBTreeNode>() : nullptr;
+    if (reuseName.isNull()) return nullptr;
+    return orphans->match([&](const Id& orphan) {
+             return orphan.as<HBTreeNode>()->representedObject().as<TcItem>()->name() == reuseName;
+           }).as<HBTreeNode>();
   }
   std::vector<Id> leafQuestions;
-  bool reuseOrphans = false;
+  QString reuseName;  // the orphan of the object with this name is handed on
 
 protected:
   TcChildrenDelegate() = default;
@@ -164,6 +167,11 @@ protected:
     a = item("a", 5, {b, c});
     e = item("e", 4);
     controller->setRootObjects(NSArray::of({a, e}));
+  }
+
+  // Builds every raw list.
+  void buildAll() {
+    controller->rootNode()->enumerateRawNodesUsingBlock([](const Ref<HBTreeNode>&, bool&) {});
   }
 
   Ref<TcDelegate> delegate = TcDelegate::alloc();
@@ -238,42 +246,47 @@ TEST_F(TreeControllerTest, DelegateGivesChildrenAndLeavesButIsNeverAskedAboutThe
 
 TEST_F(TreeControllerTest, OrphansAreReusedWithinTheirLifeTimeAndDisposedAfter) {
   HB::Testing::ManualClock clock;
-  makeTree();
-  controller->rootNode()->enumerateNodesUsingBlock([](const Ref<HBTreeNode>&, bool&) {});  // build all
-  const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
-  removeChild(a, b);
-  EXPECT_FALSE(bNode->isInRawTree());
-  EXPECT_TRUE(controller->orphanedNodes()->containsObject(bNode));
+  const Ref<TcItem> x = item("x"), y = item("y"), z = item("z");
+  const Ref<TcItem> p = item("p", 0, {x, y, z});
+  controller->setRootObject(p);
+  buildAll();
+  const Ref<HBTreeNode> pNode = controller->nodeForObject(p), xNode = controller->nodeForObject(x);
+  const Ref<HBTreeNode> yNode = controller->nodeForObject(y);
+  removeChild(p, x);  // t = 0: x becomes an orphan
+  EXPECT_FALSE(xNode->isInRawTree());
+  EXPECT_EQ(names(pNode), u"y z"_qs);
+  EXPECT_TRUE(NS::isEqual(controller->orphanedNodes(), NSSet::of({xNode})));
 
   // Back within the life time: the same node, no longer an orphan.
   clock.advanceSeconds(4);
-  a->setChildren(NSArray::of({b, c}));
-  EXPECT_EQ(names(controller->nodeForObject(a)), u"b c"_qs);
-  EXPECT_EQ(controller->nodeForObject(b), bNode);
+  p->setChildren(NSArray::of({x, y, z}));
+  EXPECT_EQ(names(pNode), u"x y z"_qs);
+  EXPECT_EQ(controller->nodeForObject(x), xNode);
   EXPECT_EQ(controller->orphanedNodes()->count(), 0u);
 
-  // Each new orphan postpones the disposal of all.
-  removeChild(a, b);
+  // Each new orphan postpones the disposal of all by a whole life time.
+  removeChild(p, x);  // t = 4
+  names(pNode);
   clock.advanceSeconds(3);
-  removeChild(a, c);
-  const Ref<HBTreeNode> cNode = controller->nodeForObject(c);
-  clock.advanceSeconds(3);
+  removeChild(p, y);  // t = 7
+  names(pNode);
+  clock.advanceSeconds(3);  // t = 10: x has waited 6 s, but only 3 since the last orphan
   HB::Testing::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_TRUE(bNode->representedObject()) << "b waited only 6 s of which 3 after the last orphan";
-  clock.advanceSeconds(3);
+  EXPECT_TRUE(xNode->representedObject());
+  clock.advanceSeconds(2);  // t = 12
   ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return controller->orphanedNodes()->count() == 0; }));
-  EXPECT_FALSE(bNode->representedObject());
-  EXPECT_FALSE(cNode->representedObject());
-  EXPECT_FALSE(controller->nodeForObject(b));
-  a->setChildren(NSArray::of({b}));
-  EXPECT_EQ(names(controller->nodeForObject(a)), u"b"_qs);
-  EXPECT_NE(controller->nodeForObject(b), bNode) << "a new node after disposal";
+  EXPECT_FALSE(xNode->representedObject()) << "disposed";
+  EXPECT_FALSE(yNode->representedObject());
+  EXPECT_FALSE(controller->nodeForObject(x));
+  p->setChildren(NSArray::of({x, z}));
+  EXPECT_EQ(names(pNode), u"x z"_qs);
+  EXPECT_NE(controller->nodeForObject(x), xNode) << "a new node after disposal";
 }
 
 TEST_F(TreeControllerTest, InactiveControllerKeepsOrphansUntilActivatedForAWholeLifeTime) {
   HB::Testing::ManualClock clock;
   makeTree();
-  names(controller->nodeForObject(a));
+  buildAll();
   controller->willDeactivate();
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   removeChild(a, b);
@@ -288,14 +301,13 @@ TEST_F(TreeControllerTest, InactiveControllerKeepsOrphansUntilActivatedForAWhole
 
 TEST_F(TreeControllerTest, DelegateMayHandAnOrphanToAnotherObject) {
   const Ref<TcChildrenDelegate> childrenDelegate = TcChildrenDelegate::alloc();
-  childrenDelegate->reuseOrphans = true;
+  childrenDelegate->reuseName = u"b"_qs;
   controller->setDelegate(childrenDelegate);
   makeTree();
-  names(controller->nodeForObject(a));
+  buildAll();
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   const Ref<TcItem> fresh = item("fresh");
-  a->setChildren(NSArray::of({fresh, c}));
-  controller->flush();  // the delegate's children are not observed
+  a->setChildren(NSArray::of({fresh, c}));  // observed through the children key path
   EXPECT_EQ(names(controller->nodeForObject(a)), u"fresh c"_qs);
   EXPECT_EQ(controller->nodeForObject(fresh), bNode);
   EXPECT_EQ(bNode->representedObject(), Id(fresh));
@@ -305,6 +317,7 @@ TEST_F(TreeControllerTest, DelegateMayHandAnOrphanToAnotherObject) {
 TEST_F(TreeControllerTest, SuspendedResortingCollectsAndNotifiesOnceAtTheLastEnable) {
   makeTree();
   controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+  buildAll();
   EXPECT_EQ(names(controller->nodeForObject(a)), u"c b"_qs);
   EXPECT_EQ(names(controller->rootNode()), u"e a"_qs);
   delegate->changes.clear();
@@ -332,7 +345,11 @@ TEST_F(TreeControllerTest, SuspendedResortingCollectsAndNotifiesOnceAtTheLastEna
 
 TEST_F(TreeControllerTest, CoalescesDidChangesUntilTheNextTurn) {
   makeTree();
-  controller->rootNode()->enumerateNodesUsingBlock([](const Ref<HBTreeNode>&, bool&) {});
+  buildAll();
+  names(controller->nodeForObject(a));  // shown lists, whose changes are told
+  names(controller->nodeForObject(c));
+  ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
+  delegate->coalesced.clear();
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a), cNode = controller->nodeForObject(c);
   controller->flushChildNodesOfNodesNotifyDelegate(aNode, true);
   controller->markNodesNeedingResortNotifyDelegate(cNode, true);
@@ -354,7 +371,7 @@ TEST_F(TreeControllerTest, EqualSettingsAndEmptyTreesNotifyNobody) {
   controller->flush();
   EXPECT_TRUE(delegate->changes.empty()) << "nothing shown";
   makeTree();
-  names(controller->rootNode());
+  buildAll();
   const Ref<NSArray> descriptors = NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)});
   controller->setSortDescriptors(descriptors);
   delegate->changes.clear();
@@ -366,7 +383,7 @@ TEST_F(TreeControllerTest, EqualSettingsAndEmptyTreesNotifyNobody) {
 
 TEST_F(TreeControllerTest, DisposedControllerIsSilentAndDisposesItsNodes) {
   makeTree();
-  names(controller->nodeForObject(a));
+  buildAll();
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   delegate->changes.clear();
   controller->dispose();
@@ -384,15 +401,16 @@ TEST_F(TreeControllerTest, DisposedControllerIsSilentAndDisposesItsNodes) {
 
 TEST_F(TreeControllerTest, ObserversFollowTheNodesInTheRawTree) {
   makeTree();
-  names(controller->nodeForObject(a));
+  buildAll();
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   EXPECT_TRUE(controller->observersForNode(bNode));
   EXPECT_TRUE(controller->observersForNode(bNode)->treeStructureObserver());
   EXPECT_FALSE(controller->observersForNode(bNode)->sortKeyPathsObserver()) << "no sort descriptors";
   removeChild(a, b);
   EXPECT_FALSE(controller->observersForNode(bNode));
-  b->setChildren(NSArray::of({item("late")}));  // no longer observed: no notification
-  EXPECT_EQ(controller->orphanedNodes()->count(), 1u);
+  delegate->changes.clear();
+  b->setChildren(NSArray::of({item("late")}));
+  EXPECT_TRUE(delegate->changes.empty()) << "an orphan is not observed";
 }
 
 TEST_F(TreeControllerTest, TreeOrderAndEnumeration) {
