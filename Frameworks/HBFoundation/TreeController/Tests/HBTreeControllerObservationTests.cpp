@@ -141,9 +141,11 @@ TEST_F(TreeControllerObservationTest, RecordedReadsFlushAndResortTheirNodes) {
 }
 
 TEST_F(TreeControllerObservationTest, DeletedObjectsLoseTheirNodesAtOnce) {
-  const Ref<HBTreeNode> rootItemNode = controller->nodeForObjectCreateIfNone(root, true);
+  EXPECT_EQ(names(controller->rootNode()), u"root"_qs);
+  const Ref<HBTreeNode> rootItemNode = controller->nodeForObject(root);
   EXPECT_EQ(names(rootItemNode), u"b a"_qs);
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a);
+  ASSERT_TRUE(aNode);
   stack.context->deleteObject(a);
   stack.context->processPendingChanges();
   EXPECT_FALSE(aNode->isInRawTree());
@@ -168,9 +170,11 @@ TEST_F(TreeControllerObservationTest, DeletingTheSingleRootObjectClearsIt) {
 
 TEST_F(TreeControllerObservationTest, KeyValueObserversGiveWayToAContextAndComeBackWithoutOne) {
   controller->setManagedObjectContext(nullptr);
-  const Ref<HBTreeNode> rootItemNode = controller->nodeForObjectCreateIfNone(root, true);
+  EXPECT_EQ(names(controller->rootNode()), u"root"_qs);
+  const Ref<HBTreeNode> rootItemNode = controller->nodeForObject(root);
   EXPECT_EQ(names(rootItemNode), u"b a"_qs);
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a);
+  ASSERT_TRUE(aNode);
   ASSERT_TRUE(controller->observersForNode(aNode));
   const Ref<HBDispatchObserver> sortObserver = controller->observersForNode(aNode)->sortKeyPathsObserver();
   ASSERT_TRUE(sortObserver);

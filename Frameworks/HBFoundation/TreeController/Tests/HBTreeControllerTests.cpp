@@ -195,6 +195,7 @@ TEST_F(TreeControllerTest, BuildsFromTheChildrenKeyPathWithOneNodePerObject) {
   // A rebuild finds the same nodes in the registry.
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   controller->flush();
+  EXPECT_EQ(names(controller->rootNode()), u"a e"_qs);
   EXPECT_EQ(names(controller->nodeForObject(a)), u"b c"_qs);
   EXPECT_EQ(controller->nodeForObject(b), bNode);
   EXPECT_EQ(controller->nodeForObjectCreateIfNone(b, true), bNode);
@@ -351,8 +352,8 @@ TEST_F(TreeControllerTest, CoalescesDidChangesUntilTheNextTurn) {
   ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
   delegate->coalesced.clear();
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a), cNode = controller->nodeForObject(c);
-  controller->flushChildNodesOfNodesNotifyDelegate(aNode, true);
-  controller->markNodesNeedingResortNotifyDelegate(cNode, true);
+  controller->flushChildNodesOfNodesNotifyDelegate(cNode, true);
+  controller->markNodesNeedingResortNotifyDelegate(aNode, true);
   EXPECT_TRUE(delegate->coalesced.empty()) << "not before the next turn";
   ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));
   ASSERT_EQ(delegate->coalesced.size(), 1u);
