@@ -120,6 +120,27 @@ HB_IMPLEMENT_CLASS(TcChildrenDelegate, TcDelegate) {
             treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes);
 }
 
+// Lets objects named "keep…" pass every filter and ties nodes of objects named "tied…" to a
+// passing parent.
+class TcFilterDelegate : public TcDelegate {
+  HB_OBJECT(TcFilterDelegate, TcDelegate)
+public:
+  bool treeControllerIsObjectUnfilterable(const Ref<HBTreeController>&, const Id& object) override {
+    return object.as<TcItem>()->name().startsWith(u"keep"_qs);
+  }
+  bool treeControllerDoesNodeRequireUnfilteredParent(const Ref<HBTreeController>&, const Ref<HBTreeNode>& node) override {
+    return node->representedObject().as<TcItem>()->name().startsWith(u"tied"_qs);
+  }
+
+protected:
+  TcFilterDelegate() = default;
+};
+HB_IMPLEMENT_CLASS(TcFilterDelegate, TcDelegate) {
+  HB_METHOD(b, "treeController:isObjectUnfilterable:", TcFilterDelegate, treeControllerIsObjectUnfilterable);
+  HB_METHOD(b, "treeController:doesNodeRequireUnfilteredParent:", TcFilterDelegate,
+            treeControllerDoesNodeRequireUnfilteredParent);
+}
+
 namespace {
 
 template <class T = TcItem>
@@ -471,6 +492,122 @@ TEST_F(TreeControllerTest, NodeOutsideTheTreeIsAbsentAndCanBeValidatedBackThroug
   EXPECT_TRUE(dNode->ensureSelectable()) << "builds the raw lists from the root down";
   EXPECT_EQ(dNode->parentNode(), controller->nodeForObject(c));
   EXPECT_EQ(dNode->level(), 2);
+}
+
+}  // namespace
+
+// MARK: Filtering
+
+namespace {
+
+class TreeFilteringTest : public TreeControllerTest {
+protected:
+  // a (b (d), c), e; only d named as the filter asks.
+  void SetUp() override {
+    TreeControllerTest::SetUp();
+    makeTree();
+    buildAll();
+  }
+  Ref<HBTreeNode> node(const Ref<TcItem>& object) { return controller->nodeForObject(object); }
+};
+
+TEST_F(TreeFilteringTest, ModesArrangePassingNodes) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  const struct {
+    const char* name;
+    HBTreeFilterMode mode;
+    const char* rootShows;
+    const char* aShows;   // nullptr: a is not shown
+    int64_t dLevel;
+  } rows[] = {
+      {"ShowNonMatchingHierarchy", HBTreeFilterModeShowNonMatchingHierarchy, "a", "c", 2},
+      {"HideNonMatchingHierarchy", HBTreeFilterModeHideNonMatchingHierarchy, "d", nullptr, 0},
+      {"Flat", HBTreeFilterModeFlat, "d", nullptr, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    controller->setFilterMode(row.mode);
+    EXPECT_EQ(names(controller->rootNode()), QString::fromUtf8(row.rootShows));
+    if (row.aShows) {
+      EXPECT_EQ(names(node(a)), QString::fromUtf8(row.aShows));
+      EXPECT_EQ(node(a)->presence(), HBTreeNodePresencePresentForDescendants);
+    } else {
+      EXPECT_FALSE(node(a)->isPresent());
+      EXPECT_EQ(node(a)->childNodes()->count(), 0u);
+    }
+    EXPECT_EQ(node(d)->level(), row.dLevel);
+    EXPECT_EQ(node(d)->presence(), HBTreeNodePresencePresent);
+    EXPECT_FALSE(node(e)->isPresent());
+  }
+}
+
+TEST_F(TreeFilteringTest, AChangedFilteredPropertyHidesTheHierarchyWithNotification) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  EXPECT_EQ(names(controller->rootNode()), u"a"_qs);
+  EXPECT_EQ(names(node(a)), u"c"_qs);
+  EXPECT_EQ(names(node(c)), u"d"_qs);
+  delegate->changes.clear();
+  d->setName(u"x"_qs);
+  ASSERT_EQ(delegate->changes.size(), 2u);
+  EXPECT_TRUE(delegate->changes[1].forReordering) << "filter changes are told as reorderings";
+  EXPECT_TRUE(delegate->changes[1].nodes->containsObject(controller->rootNode()));
+  EXPECT_EQ(names(controller->rootNode()), u""_qs);
+
+  // Setting an equal predicate and the same mode again changes nothing.
+  delegate->changes.clear();
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  controller->setFilterMode(HBTreeFilterModeShowNonMatchingHierarchy);
+  EXPECT_TRUE(delegate->changes.empty());
+}
+
+TEST_F(TreeFilteringTest, SuspendedFilteringKeepsTheEditedRowUntilTheLastEnable) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"rank > 1"_qs));
+  EXPECT_EQ(names(node(a)), u"b c"_qs);
+  delegate->changes.clear();
+  controller->disableFiltering();
+  b->setRank(0);
+  EXPECT_TRUE(delegate->changes.empty());
+  EXPECT_EQ(names(node(a)), u"b c"_qs) << "the edited row stays";
+  controller->enableFiltering();
+  ASSERT_EQ(delegate->changes.size(), 2u);
+  EXPECT_TRUE(delegate->changes[1].forReordering);
+  EXPECT_EQ(names(node(a)), u"c"_qs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeControllerTest, UnfilterableObjectsPassAndTiedNodesNeedAPassingParent) {
+  const Ref<TcFilterDelegate> filterDelegate = TcFilterDelegate::alloc();  // held weakly by the controller
+  controller->setDelegate(filterDelegate);
+  // px passes; under it tiedx passes with its passing parent. qy fails; under it tiedux fails
+  // with its failing parent, and keepy passes although the predicate fails.
+  const Ref<TcItem> tiedx = item("tiedx"), tiedux = item("tiedux"), keepy = item("keepy");
+  const Ref<TcItem> px = item("px", 0, {tiedx}), qy = item("qy", 0, {tiedux, keepy});
+  controller->setRootObjects(NSArray::of({px, qy}));
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name ENDSWITH \"x\""_qs));
+  const struct {
+    const char* name;
+    HBTreeFilterMode mode;
+    const char* rootShows;
+    const char* pxShows;
+  } rows[] = {
+      {"ShowNonMatchingHierarchy", HBTreeFilterModeShowNonMatchingHierarchy, "px qy", "tiedx"},
+      {"HideNonMatchingHierarchy", HBTreeFilterModeHideNonMatchingHierarchy, "px keepy", "tiedx"},
+      // Tied nodes pass only at the top level in flat mode.
+      {"Flat", HBTreeFilterModeFlat, "px keepy", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    controller->setFilterMode(row.mode);
+    buildAll();
+    EXPECT_EQ(names(controller->rootNode()), QString::fromUtf8(row.rootShows));
+    EXPECT_EQ(names(controller->nodeForObject(px)), QString::fromUtf8(row.pxShows));
+    EXPECT_FALSE(controller->nodeForObject(tiedux)->isPresent());
+  }
+  controller->setFilterMode(HBTreeFilterModeShowNonMatchingHierarchy);
+  EXPECT_EQ(names(controller->nodeForObject(qy)), u"keepy"_qs);
 }
 
 }  // namespace
