@@ -23,17 +23,17 @@
 // A key-value coding object with children; its setters notify.
 class TcItem : public NSObject {
   HB_OBJECT(TcItem, NSObject)
-public:
+ public:
   HB_PROPERTY(QString, "name", name, setName)
   HB_PROPERTY(int64_t, "rank", rank, setRank)
   HB_PROPERTY(Ref<NSArray>, "children", children, setChildren)
   Ref<TcItem> parent() const { return parent_.lock(); }
   void setParent(const Ref<TcItem>& parent) { parent_ = parent; }
 
-protected:
+ protected:
   TcItem() = default;
 
-private:
+ private:
   WeakRef<TcItem> parent_;
 };
 HB_IMPLEMENT_CLASS(TcItem, NSObject) {
@@ -46,7 +46,7 @@ HB_IMPLEMENT_CLASS(TcItem, NSObject) {
 // The class a sort descriptor is limited to.
 class TcMilestone : public TcItem {
   HB_OBJECT(TcMilestone, TcItem)
-protected:
+ protected:
   TcMilestone() = default;
 };
 HB_IMPLEMENT_CLASS(TcMilestone, TcItem) {}
@@ -54,28 +54,31 @@ HB_IMPLEMENT_CLASS(TcMilestone, TcItem) {}
 // Records the change notifications.
 class TcDelegate : public NSObject, virtual public HBTreeControllerDelegate {
   HB_OBJECT(TcDelegate, NSObject)
-public:
+ public:
   struct Change {
     bool did;
     Ref<NSSet> nodes;
     bool forReordering;
   };
-  void treeControllerWillChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>& nodes,
+  void treeControllerWillChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                              const Ref<NSSet>& nodes,
                                                               bool forReordering) override {
     changes.push_back({false, nodes, forReordering});
   }
-  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>& nodes,
+  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                             const Ref<NSSet>& nodes,
                                                              bool forReordering) override {
     changes.push_back({true, nodes, forReordering});
   }
   void treeControllerCoalescedDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
-                                                                      const Ref<NSSet>& nodes, bool forReordering) override {
+                                                                      const Ref<NSSet>& nodes,
+                                                                      bool forReordering) override {
     coalesced.push_back({true, nodes, forReordering});
   }
   std::vector<Change> changes;
   std::vector<Change> coalesced;
 
-protected:
+ protected:
   TcDelegate() = default;
 };
 HB_IMPLEMENT_CLASS(TcDelegate, NSObject) {
@@ -91,7 +94,7 @@ HB_IMPLEMENT_CLASS(TcDelegate, NSObject) {
 // Also gives children itself, calls objects named "leaf…" leaves and reuses orphans.
 class TcChildrenDelegate : public TcDelegate {
   HB_OBJECT(TcChildrenDelegate, TcDelegate)
-public:
+ public:
   Id treeControllerChildrenOfRepresentedObject(const Ref<HBTreeController>&, const Id& object) override {
     return object.as<TcItem>()->children();
   }
@@ -99,23 +102,26 @@ public:
     leafQuestions.push_back(object);
     return object && object.as<TcItem>()->name().startsWith(u"leaf"_qs);
   }
-  Ref<HBTreeNode> treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes(const Ref<HBTreeController>&,
-                                                                                 const Id&, const Ref<NSSet>& orphans) override {
+  Ref<HBTreeNode> treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes(
+      const Ref<HBTreeController>&, const Id&, const Ref<NSSet>& orphans) override {
     if (reuseName.isNull()) return nullptr;
-    return orphans->match([&](const Id& orphan) {
-             return orphan.as<HBTreeNode>()->representedObject().as<TcItem>()->name() == reuseName;
-           }).as<HBTreeNode>();
+    return orphans
+        ->match([&](const Id& orphan) {
+          return orphan.as<HBTreeNode>()->representedObject().as<TcItem>()->name() == reuseName;
+        })
+        .as<HBTreeNode>();
   }
   std::vector<Id> leafQuestions;
   QString reuseName;  // the orphan of the object with this name is handed on
 
-protected:
+ protected:
   TcChildrenDelegate() = default;
 };
 HB_IMPLEMENT_CLASS(TcChildrenDelegate, TcDelegate) {
   HB_METHOD(b, "treeController:childrenOfRepresentedObject:", TcChildrenDelegate,
             treeControllerChildrenOfRepresentedObject);
-  HB_METHOD(b, "treeController:representedObjectIsLeaf:", TcChildrenDelegate, treeControllerRepresentedObjectIsLeaf);
+  HB_METHOD(b, "treeController:representedObjectIsLeaf:", TcChildrenDelegate,
+            treeControllerRepresentedObjectIsLeaf);
   HB_METHOD(b, "treeController:nodeToBeReusedForRepresentedObject:inOrphanedNodes:", TcChildrenDelegate,
             treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes);
 }
@@ -124,15 +130,16 @@ HB_IMPLEMENT_CLASS(TcChildrenDelegate, TcDelegate) {
 // passing parent.
 class TcFilterDelegate : public TcDelegate {
   HB_OBJECT(TcFilterDelegate, TcDelegate)
-public:
+ public:
   bool treeControllerIsObjectUnfilterable(const Ref<HBTreeController>&, const Id& object) override {
     return object.as<TcItem>()->name().startsWith(u"keep"_qs);
   }
-  bool treeControllerDoesNodeRequireUnfilteredParent(const Ref<HBTreeController>&, const Ref<HBTreeNode>& node) override {
+  bool treeControllerDoesNodeRequireUnfilteredParent(const Ref<HBTreeController>&,
+                                                     const Ref<HBTreeNode>& node) override {
     return node->representedObject().as<TcItem>()->name().startsWith(u"tied"_qs);
   }
 
-protected:
+ protected:
   TcFilterDelegate() = default;
 };
 HB_IMPLEMENT_CLASS(TcFilterDelegate, TcDelegate) {
@@ -171,7 +178,7 @@ void removeChild(const Ref<TcItem>& parent, const Ref<TcItem>& child) {
 }
 
 class TreeControllerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     controller = HBTreeController::alloc()->init();
     controller->setChildrenKeyPath(u"children"_qs);
@@ -230,10 +237,10 @@ TEST_F(TreeControllerTest, SortsByTwoDescriptorsTheFirstLimitedToAClass) {
   const Ref<TcItem> m1 = item<TcMilestone>("m1", 2), m2 = item<TcMilestone>("m2", 1);
   const Ref<TcItem> x = item("x", 0), y = item("y", 9);
   controller->setRootObjects(NSArray::of({y, m1, x, m2}));
-  controller->setSortDescriptors(NSArray::of(
-      {HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(u"rank"_qs, true,
-                                                                        NSSet::of({Id(TcMilestone::classObject())})),
-       HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"name"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(
+                       u"rank"_qs, true, NSSet::of({Id(TcMilestone::classObject())})),
+                   HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"name"_qs, true)}));
   EXPECT_EQ(names(controller->rootNode()), u"m2 m1 x y"_qs);
   EXPECT_TRUE(NS::isEqual(controller->classesBySortKeyPath()->objectForKey(u"rank"_qs),
                           NSSet::of({Id(TcMilestone::classObject())})));
@@ -263,7 +270,8 @@ TEST_F(TreeControllerTest, DelegateGivesChildrenAndLeavesButIsNeverAskedAboutThe
   EXPECT_EQ(names(rootItemNode), u"inner leafy"_qs);
   EXPECT_EQ(controller->nodeForObject(leaf)->childNodes()->count(), 0u);
   EXPECT_FALSE(controller->nodeForObject(leaf)->descendantNodes()) << "a leaf has none, not an empty set";
-  for (const Id& asked : childrenDelegate->leafQuestions) EXPECT_TRUE(asked) << "the root node's nil was asked";
+  for (const Id& asked : childrenDelegate->leafQuestions)
+    EXPECT_TRUE(asked) << "the root node's nil was asked";
 }
 
 TEST_F(TreeControllerTest, OrphansAreReusedWithinTheirLifeTimeAndDisposedAfter) {
@@ -338,7 +346,8 @@ TEST_F(TreeControllerTest, DelegateMayHandAnOrphanToAnotherObject) {
 
 TEST_F(TreeControllerTest, SuspendedResortingCollectsAndNotifiesOnceAtTheLastEnable) {
   makeTree();
-  controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
   buildAll();
   EXPECT_EQ(names(controller->nodeForObject(a)), u"c b"_qs);
   EXPECT_EQ(names(controller->rootNode()), u"e a"_qs);
@@ -370,7 +379,8 @@ TEST_F(TreeControllerTest, CoalescesDidChangesUntilTheNextTurn) {
   buildAll();
   names(controller->nodeForObject(a));  // shown lists, whose changes are told
   names(controller->nodeForObject(c));
-  ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
+  ASSERT_TRUE(
+      HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
   delegate->coalesced.clear();
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a), cNode = controller->nodeForObject(c);
   controller->flushChildNodesOfNodesNotifyDelegate(cNode, true);
@@ -394,12 +404,14 @@ TEST_F(TreeControllerTest, EqualSettingsAndEmptyTreesNotifyNobody) {
   EXPECT_TRUE(delegate->changes.empty()) << "nothing shown";
   makeTree();
   buildAll();
-  const Ref<NSArray> descriptors = NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)});
+  const Ref<NSArray> descriptors =
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)});
   controller->setSortDescriptors(descriptors);
   delegate->changes.clear();
   controller->setRootObjects(NSArray::of({a, e}));
   controller->setChildrenKeyPath(u"children"_qs);
-  controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
   EXPECT_TRUE(delegate->changes.empty());
 }
 
@@ -469,16 +481,18 @@ TEST_F(TreeControllerTest, TreeOrderAndEnumeration) {
 
   // Outline order from d: its subtree, then e after its ancestors' siblings; a stop ends it.
   visited.clear();
-  controller->enumerateNodesStartingAtNodeUsingBlock(dNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
-    visited.push_back(node->representedObject().as<TcItem>()->name());
-    stop = visited.size() == 2;
-  });
+  controller->enumerateNodesStartingAtNodeUsingBlock(
+      dNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
+        visited.push_back(node->representedObject().as<TcItem>()->name());
+        stop = visited.size() == 2;
+      });
   EXPECT_EQ(visited, (std::vector<QString>{u"d"_qs, u"e"_qs}));
   visited.clear();
-  controller->enumerateNodesStartingAtNodeUsingBlock(bNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
-    visited.push_back(node->representedObject().as<TcItem>()->name());
-    stop = node->representedObject() == Id(c);
-  });
+  controller->enumerateNodesStartingAtNodeUsingBlock(
+      bNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
+        visited.push_back(node->representedObject().as<TcItem>()->name());
+        stop = node->representedObject() == Id(c);
+      });
   EXPECT_EQ(visited, (std::vector<QString>{u"b"_qs, u"c"_qs}));
 }
 
@@ -501,7 +515,7 @@ TEST_F(TreeControllerTest, NodeOutsideTheTreeIsAbsentAndCanBeValidatedBackThroug
 namespace {
 
 class TreeFilteringTest : public TreeControllerTest {
-protected:
+ protected:
   // a (b (d), c), e; only d named as the filter asks.
   void SetUp() override {
     TreeControllerTest::SetUp();
@@ -517,7 +531,7 @@ TEST_F(TreeFilteringTest, ModesArrangePassingNodes) {
     const char* name;
     HBTreeFilterMode mode;
     const char* rootShows;
-    const char* aShows;   // nullptr: a is not shown
+    const char* aShows;  // nullptr: a is not shown
     int64_t dLevel;
   } rows[] = {
       {"ShowNonMatchingHierarchy", HBTreeFilterModeShowNonMatchingHierarchy, "a", "c", 2},
