@@ -400,6 +400,10 @@ void HBTreeController::discardOrphanedNodes() {
 
 bool HBTreeController::isGrouped() const { return bool(_grouping); }
 
+bool HBTreeController::keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node) {
+  return isGrouped() && node->level() + 1 < numberOfGroupingTiers();
+}
+
 Id HBTreeController::childrenOfRepresentedObject(const Id& object) {
   if (!object) return topLevelObjects();
   const Id previous = _representedObjectGettingChildrenOf;

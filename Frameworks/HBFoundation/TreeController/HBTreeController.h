@@ -121,6 +121,9 @@ class HBTreeController : public NSObject {
   Id parentOfRepresentedObject(const Id& object);
   bool representedObjectIsDelegatedAsLeaf(const Id& object);
   bool isGrouped() const;
+  // YES when the node's children are groups, which keep the grouping's order instead of
+  // being sorted: grouped, and the node's level + 1 below the number of tiers.
+  bool keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node);
 
   // MARK: Change handling (HBTreeController-ChildNodes.cpp)
   void flush() { flushForReorderingNotifyDelegate(false, true); }
@@ -215,6 +218,7 @@ class HBTreeController : public NSObject {
   void flushGroups() {}                                          // root objects changed
   Id groups() const;                                             // the top-level groups
   Id groupChildrenOfObject(const Id&) const { return nullptr; }  // an HBGroup's members
+  int64_t numberOfGroupingTiers() const { return 0; }            // tiers of the grouping
   void disposeGroupingChangeObservation();
 
   void setupOrphanDisposalTimer();

@@ -176,8 +176,7 @@ Ref<NSArray> HBTreeNode::unsortedChildNodes() {
 }
 
 Ref<NSArray> HBTreeNode::sortAndObserveNodes(const Ref<NSArray>& nodes) {
-  // Group levels keep the grouping's order; the grouping of the controller fills this in.
-  if (_treeController->isGrouped()) return nodes;
+  if (_treeController->keepsOrderOfChildNodesOfNode(this)) return nodes;  // groups, in the grouping's order
   const Ref<HBManagedObjectContext> context = _treeController->managedObjectContext();
   if (!context) return _treeController->nodesBySortingNodes(nodes);
   Ref<NSArray> sorted;
