@@ -399,7 +399,8 @@ Ref<HBTimeScaleTierSettings> HBTimeScaleTierSettings::initWithXMLElementCoderErr
     }
   }
   const Ref<NSFormatter> formatter = xmlCoder->XMLValueFormatterForKeyOfObject(kDurationUnitKey, this);
-  for (const Id& child : *element->elementsForName(kStyleElement)) {
+  const Ref<NSArray> styles = element->elementsForName(kStyleElement);  // kept alive for the loop
+  for (const Id& child : *styles) {
     const Ref<NSXMLElement> style = child.as<NSXMLElement>();
     const QString identifier = attributeText(style, kIdentifierAttribute);
     const Ref<NSNumber> unit = parsedUnit(formatter, attributeText(style, kDurationUnitKey));

@@ -15,6 +15,7 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSKeyedArchiver.h"
 #include "HBFoundation/Platform/Foundation/NSKeyedUnarchiver.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSXMLDocument.h"
