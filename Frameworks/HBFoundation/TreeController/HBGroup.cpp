@@ -39,6 +39,9 @@ HB_IMPLEMENT_CLASS(HBGroup, NSObject) {
   HB_METHOD(b, "debugTitle", HBGroup, debugTitle);
 }
 
+HBGroup::HBGroup() = default;
+HBGroup::~HBGroup() = default;
+
 // MARK: Initialisers
 
 Ref<HBGroup> HBGroup::initWithGroupingTierManagedObjectContext(const Ref<HBGroupingTier>& groupingTier,

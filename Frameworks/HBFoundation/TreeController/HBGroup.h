@@ -182,7 +182,8 @@ public:
   QString description() const override;
 
 protected:
-  HBGroup() = default;
+  HBGroup();  // out of line: the fields hold forward-declared classes
+  ~HBGroup() override;
   void dealloc() override;
   // The class's own entries; else, for a selector without arguments that the first leaf
   // answers, an entry that returns the selector name's cumulated value. Getters are answered
