@@ -353,6 +353,10 @@ Ref<HBColumnDefinition> HBColumnDefinition::initWithPListLocalizationDefaultItem
   }
 
   const Ref<NSMutableDictionary> values = pList->mutableCopy().as<NSMutableDictionary>();
+  // What the steps below read as missing is not kept either.
+  if (identifier.isNull()) values->removeObjectForKey(kIdentifier);
+  if (keyPath.isNull()) values->removeObjectForKey(kKeyPath);
+  if (!itemClassNames) values->removeObjectForKey(kItemClassNames);
   if (!propertyName.isNull()) {
     for (const Id& classOrProtocol : *classes) {
       values->addEntriesFromDictionary(

@@ -83,6 +83,8 @@ Ref<HBOutlineDefinition> HBOutlineDefinition::initWithPList(const Id& pList) {
   const Ref<NSMutableArray> columns = NSMutableArray::array();
   NSClass* columnClass = columnDefinitionClass();
   for (const Id& entry : NS::enumerable(list(kColumnDefinitions))) {
+    // The initialiser's thunk raises for an argument of the wrong class.
+    if (!entry.as<NSDictionary>()) continue;
     const std::array<Id, 3> arguments = {entry, Id(), Id()};
     columns->addObjectIfNotNil(
         columnClass->createInstance(HB_SEL("initWithPList:localization:defaultItemClassNames:"), arguments));

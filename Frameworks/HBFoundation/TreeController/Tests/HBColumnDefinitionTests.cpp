@@ -172,7 +172,8 @@ TEST(HBColumnDefinition, EveryStoredFormReadsBackEqual) {
 }
 
 TEST(HBColumnDefinition, ItemClassNamesAndOwnKeysTravelInPListAndArchiveOnly) {
-  const Ref<HBColumnDefinition> original = definition(u"name"_qs, [](HBColumnDefinition* d) {
+  // "note" has no texts in CdTask's bundle, so reading the property list adds no title.
+  const Ref<HBColumnDefinition> original = definition(u"note"_qs, [](HBColumnDefinition* d) {
     d->setItemClassNames(strings({"CdTask", "NoSuchClass"}));
     d->setCustomValueForKey(integer(7), u"subclassKey"_qs);
     d->setFormatOptions(NSDictionary::of({{u"numberOfDecimals"_qs, integer(2)}}));
@@ -417,7 +418,10 @@ TEST(HBColumnDefinition, ConfigurationValuesOfTheWrongKindCountAsMissing) {
   EXPECT_FALSE(read->dataAlignment());
   EXPECT_FALSE(read->lineBreakMode());
   EXPECT_FALSE(read->sortDescriptors());
-  EXPECT_FALSE(read->supportsItem(Id(u"text"_qs)));  // the stored value is not a list of names
+  // A single name in place of the list is no list: the column applies to every item.
+  EXPECT_FALSE(read->values()->objectForKey(u"itemClassNames"_qs));
+  EXPECT_FALSE(read->values()->objectForKey(u"identifier"_qs));
+  EXPECT_TRUE(read->supportsItem(Id(u"text"_qs)));
   EXPECT_FALSE(fromPList(nullptr));
 }
 
