@@ -6,7 +6,6 @@
 #include "HBFoundation/Help/HBHelp.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
-#include "HBFoundation/ValueTypes/HBPListCoding.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
@@ -127,17 +126,14 @@ std::vector<NSClass*> classesAmong(const Ref<NSArray>& classesAndProtocols) {
   return classes;
 }
 
-// The property-list form of a sort descriptor (with its object classes); nil when it has none.
-Id pListOfSortDescriptor(const Id& sortDescriptor) {
-  auto* coding = dynamic_cast<HBPListCoding*>(sortDescriptor.get());
-  return coding ? coding->pListRepresentationWithOptionsContext(nullptr, nullptr) : Id();
+// The property-list form of a sort descriptor, with its object classes; nil for another object.
+Id pListOfSortDescriptor(const Id& object) {
+  const Ref<HBSortDescriptor> sortDescriptor = object.as<HBSortDescriptor>();
+  return sortDescriptor ? sortDescriptor->pListRepresentationWithObjectClasses(true) : Id();
 }
 
 Ref<HBSortDescriptor> sortDescriptorFromPList(const Id& pList) {
-  const Id instance = HBSortDescriptor::classObject()->createInstance();
-  auto* coding = dynamic_cast<HBPListCoding*>(instance.get());
-  if (!coding) return nullptr;
-  return coding->initWithPListContextError(pList, nullptr, nullptr).as<HBSortDescriptor>();
+  return HBSortDescriptor::alloc()->initWithPListContextError(pList, nullptr, nullptr).as<HBSortDescriptor>();
 }
 
 Ref<NSXMLElement> firstChildNamed(const QString& name, const Ref<NSXMLElement>& element) {
@@ -427,8 +423,8 @@ Ref<HBColumnDefinition> HBColumnDefinition::initWithXMLElementCoderError(const R
 
   const Ref<NSMutableArray> sortDescriptors = NSMutableArray::array();
   for (const Id& child : NS::enumerable(element->elementsForName(kSortDescriptor))) {
-    const Id sortDescriptor = HB::objectOfClassWithXMLElement(HBSortDescriptor::classObject(),
-                                                              child.as<NSXMLElement>(), coder, error);
+    const Ref<HBSortDescriptor> sortDescriptor =
+        HBSortDescriptor::alloc()->initWithXMLElementCoderError(child.as<NSXMLElement>(), coder, error);
     if (!sortDescriptor) return nullptr;
     sortDescriptors->addObject(sortDescriptor);
   }
@@ -607,8 +603,10 @@ Ref<NSXMLElement> HBColumnDefinition::XMLElementWithNameCoder(const QString& nam
     const Ref<NSNumber> flag = numberValue(key);
     if (flag && flag->boolValue()) addValueUnderNameToElement(u"true"_qs, key, element);
   }
-  for (const Id& descriptor : NS::enumerable(sortDescriptors())) {
-    if (Ref<NSXMLElement> child = HB::XMLElementForObject(descriptor, QString(), coder)) element->addChild(child);
+  for (const Id& object : NS::enumerable(sortDescriptors())) {
+    if (const Ref<HBSortDescriptor> sortDescriptor = object.as<HBSortDescriptor>()) {
+      element->addChild(sortDescriptor->XMLElementWithNameCoder(QString(), coder));
+    }
   }
   addOptionsToElement(formatOptions(), kFormatOptions, element);
   addOptionsToElement(formatOptionsForDefaultWidth(), kFormatOptionsForDefaultWidth, element);

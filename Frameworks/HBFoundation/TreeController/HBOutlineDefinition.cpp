@@ -3,7 +3,6 @@
 
 #include "HBFoundation/TreeController/HBColumnDefinition.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
-#include "HBFoundation/ValueTypes/HBPListCoding.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -11,6 +10,7 @@
 #include "HBFoundation/Platform/Foundation/NSCoder.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
+#include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
@@ -53,14 +53,19 @@ bool holdsOnly(const Ref<NSArray>& list, NSClass* cls) {
 
 Ref<HBSortDescriptor> HBOutlineDefinition::ClassMethods::sortDescriptorFromXMLElementCoderError(
     const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder, Ref<NSError>* error) const {
-  return HB::objectOfClassWithXMLElement(HBSortDescriptor::classObject(), element, coder, error).as<HBSortDescriptor>();
+  return HBSortDescriptor::alloc()->initWithXMLElementCoderError(element, coder, error);
 }
 
 Ref<HBOutlineDefinition> HBOutlineDefinition::initWithColumnDefinitionsSortDescriptors(
     const Ref<NSArray>& columnDefinitions, const Ref<NSArray>& sortDescriptors) {
   if (!super::init()) return nullptr;
   const Ref<NSMutableArray> columns = NSMutableArray::array();
-  for (const Id& definition : NS::enumerable(columnDefinitions)) columns->addObject(definition->copy());
+  for (const Id& definition : NS::enumerable(columnDefinitions)) {
+    HBAssert(definition.as<HBColumnDefinition>(), "An outline definition holds column definitions only, not %@", definition);
+    columns->addObject(definition->copy());
+  }
+  HBAssert(holdsOnly(sortDescriptors, HBSortDescriptor::classObject()),
+           "An outline definition sorts by sort descriptors only: %@", sortDescriptors);
   columnDefinitions_ = columns->copy().as<NSArray>();
   sortDescriptors_ = sortDescriptors ? sortDescriptors->copy().as<NSArray>() : nullptr;
   return this;
@@ -75,10 +80,7 @@ Ref<HBOutlineDefinition> HBOutlineDefinition::initWithPList(const Id& pList) {
   // Entries that do not read are skipped: the rest of the outline stays usable.
   const Ref<NSMutableArray> sortDescriptors = NSMutableArray::array();
   for (const Id& entry : NS::enumerable(list(kSortDescriptors))) {
-    const Id instance = HBSortDescriptor::classObject()->createInstance();
-    if (auto* coding = dynamic_cast<HBPListCoding*>(instance.get())) {
-      sortDescriptors->addObjectIfNotNil(coding->initWithPListContextError(entry, nullptr, nullptr).as<HBSortDescriptor>());
-    }
+    sortDescriptors->addObjectIfNotNil(HBSortDescriptor::alloc()->initWithPListContextError(entry, nullptr, nullptr));
   }
   const Ref<NSMutableArray> columns = NSMutableArray::array();
   NSClass* columnClass = columnDefinitionClass();
@@ -171,9 +173,7 @@ Ref<NSDictionary> HBOutlineDefinition::pListRepresentation() {
   for (const Id& object : *columnDefinitions_) columns->addObject(object.as<HBColumnDefinition>()->pListRepresentation());
   const Ref<NSMutableArray> sortDescriptors = NSMutableArray::array();
   for (const Id& object : NS::enumerable(sortDescriptors_)) {
-    if (auto* coding = dynamic_cast<HBPListCoding*>(object.get())) {
-      sortDescriptors->addObjectIfNotNil(coding->pListRepresentationWithOptionsContext(nullptr, nullptr));
-    }
+    sortDescriptors->addObject(object.as<HBSortDescriptor>()->pListRepresentationWithObjectClasses(true));
   }
   return NSDictionary::of({{Id(kColumnDefinitions), columns->copy()}, {Id(kSortDescriptors), sortDescriptors->copy()}});
 }
@@ -189,7 +189,7 @@ Ref<NSXMLElement> HBOutlineDefinition::XMLElementWithNameCoder(const QString& na
     element->addChild(object.as<HBColumnDefinition>()->XMLElementWithNameCoder(QString(), coder));
   }
   for (const Id& object : NS::enumerable(sortDescriptors_)) {
-    if (Ref<NSXMLElement> child = HB::XMLElementForObject(object, QString(), coder)) element->addChild(child);
+    element->addChild(object.as<HBSortDescriptor>()->XMLElementWithNameCoder(QString(), coder));
   }
   return element;
 }
