@@ -4,6 +4,7 @@
 
 #include "HBFoundation/Extensions/NSObject-HBExtensions.h"
 #include "HBFoundation/Help/HBHelp.h"
+#include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 #include "HBFoundation/XML/HBXMLClassMap.h"
@@ -539,9 +540,14 @@ bool HBColumnDefinition::supportsItem(const Id& item) {
   const Ref<NSArray> names = itemClassNames();
   if (NS::count(names) == 0) return true;
   if (!item) return false;
+  // A group stands for its members: the class of its children decides.
+  const Ref<HBGroup> group = item.as<HBGroup>();
+  NSClass* childrenClass = group ? group->groupChildrenClass() : nullptr;
+  if (group && !childrenClass) return false;
   for (const Id& name : *names) {
     NSClass* cls = NSClassFromString(stringOf(name));
-    if (cls && item->isKindOfClass(cls)) return true;
+    if (!cls) continue;
+    if (group ? childrenClass->isSubclassOfClass(cls) : item->isKindOfClass(cls)) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include "HBFoundation/TreeController/HBColumnDefinition.h"
 
 #include "HBFoundation/Errors/HBErrorComponents.h"
+#include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
@@ -643,20 +644,26 @@ TEST(HBColumnDefinition, SupportsItemsOfTheNamedClasses) {
   const Id task = CdTask::alloc();
   const Id milestone = CdMilestone::alloc();
   const Id text = Id(u"text"_qs);
+  // Groups stand for their members; without members (and tier) a group's children have no class.
+  const Ref<HBGroup> milestones = HBGroup::alloc()->initWithHierarchyObjectManagedObjectContext(nullptr, nullptr);
+  milestones->setGroupChildren(NSArray::of({CdMilestone::alloc()}));
+  const Ref<HBGroup> empty = HBGroup::alloc()->initWithHierarchyObjectManagedObjectContext(nullptr, nullptr);
   struct Row {
     const char* name;
     Ref<NSArray> names;  // nil: no item class names
-    bool task, milestone, text;
+    bool task, milestone, text, milestones, empty;
   };
   const Row rows[] = {
-      {"NoNames", nullptr, true, true, true},
-      {"EmptyList", NSArray::array(), true, true, true},
-      {"ClassAndSubclass", strings({"CdTask"}), true, true, false},
-      {"SubclassOnly", strings({"CdMilestone"}), false, true, false},
-      {"NameOfNoClass", strings({"NoSuchClass"}), false, false, false},
-      {"ProtocolNameNeverMatches", strings({"NSCopying"}), false, false, false},
-      {"AnotherNameMatches", strings({"NoSuchClass", "NSString"}), false, false, true},
-      {"RootClassMatchesAll", strings({"NSObject"}), true, true, true},
+      {"NoNames", nullptr, true, true, true, true, true},
+      {"EmptyList", NSArray::array(), true, true, true, true, true},
+      {"ClassAndSubclass", strings({"CdTask"}), true, true, false, true, false},
+      {"SubclassOnly", strings({"CdMilestone"}), false, true, false, true, false},
+      {"NameOfNoClass", strings({"NoSuchClass"}), false, false, false, false, false},
+      {"ProtocolNameNeverMatches", strings({"NSCopying"}), false, false, false, false, false},
+      {"AnotherNameMatches", strings({"NoSuchClass", "NSString"}), false, false, true, false, false},
+      // A group is an object too, but only its children's class counts.
+      {"RootClassMatchesAll", strings({"NSObject"}), true, true, true, true, false},
+      {"GroupClassItselfDoesNotCount", strings({"HBGroup"}), false, false, false, false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -665,6 +672,8 @@ TEST(HBColumnDefinition, SupportsItemsOfTheNamedClasses) {
     EXPECT_EQ(d->supportsItem(task), row.task);
     EXPECT_EQ(d->supportsItem(milestone), row.milestone);
     EXPECT_EQ(d->supportsItem(text), row.text);
+    EXPECT_EQ(d->supportsItem(milestones), row.milestones);
+    EXPECT_EQ(d->supportsItem(empty), row.empty);
   }
 }
 
