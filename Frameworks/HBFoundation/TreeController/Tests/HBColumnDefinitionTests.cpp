@@ -3,8 +3,10 @@
 // CdTask lives in the test bundle "ColumnDefinitions" (texts in en and de, property settings).
 #include "HBFoundation/TreeController/HBColumnDefinition.h"
 
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/TreeController/HBGroup.h"
+#include "HBFoundation/TreeController/HBGroupingTier.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
 
