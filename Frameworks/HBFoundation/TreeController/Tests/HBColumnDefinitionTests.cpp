@@ -6,6 +6,7 @@
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/TreeController/HBGroup.h"
+#include "HBFoundation/TreeController/HBGrouping.h"
 #include "HBFoundation/TreeController/HBGroupingTier.h"
 #include "HBFoundation/TreeController/HBSortDescriptor.h"
 #include "HBFoundation/XML/HBXMLCoder.h"
