@@ -161,7 +161,9 @@ void addOptionsToElement(const Ref<NSDictionary>& options, const QString& name, 
   if (NS::count(options) == 0) return;
   // Sorted, so that the same options always give the same text.
   QStringList keys;
-  for (const Id& key : *options->allKeys()) {
+  // Kept in a local: a range over *allKeys() would outlive the returned array.
+  const Ref<NSArray> optionKeys = options->allKeys();
+  for (const Id& key : *optionKeys) {
     if (QString text = stringOf(key); !text.isNull()) keys.append(text);
   }
   keys.sort();
@@ -443,7 +445,9 @@ Ref<HBColumnDefinition> HBColumnDefinition::initWithCoder(const Ref<NSCoder>& co
                                         Id(NSData::classObject())});
   const Ref<NSDictionary> values = coder->decodeObjectOfClassesForKey(allowed, u"values"_qs).as<NSDictionary>();
   if (coder->error() || !values) return nullptr;
-  for (const Id& key : *values->allKeys()) {
+  // Kept in a local: a range over *allKeys() would outlive the returned array.
+  const Ref<NSArray> keys = values->allKeys();
+  for (const Id& key : *keys) {
     if (!key.as<NSString>()) return nullptr;
   }
   return initWithValuesMutable(values, false);
@@ -635,7 +639,9 @@ bool HBColumnDefinition::isEqualToColumnDefinitionIgnoreWidthIgnoreSelection(con
     return count;
   };
   if (countedEntries(values_) != countedEntries(other->values_)) return false;
-  for (const Id& key : *values_->allKeys()) {
+  // Kept in a local: a range over *allKeys() would outlive the returned array.
+  const Ref<NSArray> keys = values_->allKeys();
+  for (const Id& key : *keys) {
     if (isIgnored(stringOf(key))) continue;
     const Id mine = values_->objectForKey(key);
     const Id theirs = other->values_->objectForKey(key);
