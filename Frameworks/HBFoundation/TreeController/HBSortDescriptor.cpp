@@ -33,7 +33,8 @@ HB_IMPLEMENT_CLASS(HBSortDescriptor, NSObject) {
 
 HB_ON_LOAD {
   HB::registerXMLCoding<HBSortDescriptor>();
-  HBXMLClassMap::sharedMap()->setObjectClassForElementName(HBSortDescriptor::classObject(), u"sortDescriptor"_qs);
+  HBXMLClassMap::sharedMap()->setObjectClassForElementName(HBSortDescriptor::classObject(),
+                                                           u"sortDescriptor"_qs);
 }
 
 namespace {
@@ -42,18 +43,18 @@ const NSClass* classOf(const Id& member) { return dynamic_cast<const NSClass*>(m
 
 }  // namespace
 
-Ref<HBSortDescriptor> HBSortDescriptor::sortDescriptorWithKeyPathAscending(const QString& keyPath, bool ascending) {
+Ref<HBSortDescriptor> HBSortDescriptor::sortDescriptorWithKeyPathAscending(const QString& keyPath,
+                                                                           bool ascending) {
   return alloc()->initWithKeyPathAscendingObjectClasses(keyPath, ascending, nullptr);
 }
 
-Ref<HBSortDescriptor> HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(const QString& keyPath,
-                                                                                       bool ascending,
-                                                                                       const Ref<NSSet>& objectClasses) {
+Ref<HBSortDescriptor> HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(
+    const QString& keyPath, bool ascending, const Ref<NSSet>& objectClasses) {
   return alloc()->initWithKeyPathAscendingObjectClasses(keyPath, ascending, objectClasses);
 }
 
-Ref<HBSortDescriptor> HBSortDescriptor::initWithKeyPathAscendingObjectClasses(const QString& keyPath, bool ascending,
-                                                                              const Ref<NSSet>& objectClasses) {
+Ref<HBSortDescriptor> HBSortDescriptor::initWithKeyPathAscendingObjectClasses(
+    const QString& keyPath, bool ascending, const Ref<NSSet>& objectClasses) {
   if (!super::init()) return nullptr;
   keyPath_ = NSKeyPath::keyPathWithString(keyPath);
   ascending_ = ascending;
@@ -64,8 +65,8 @@ Ref<HBSortDescriptor> HBSortDescriptor::initWithKeyPathAscendingObjectClasses(co
 QString HBSortDescriptor::keyPath() const { return keyPath_ ? keyPath_->string() : QString(); }
 
 Ref<HBSortDescriptor> HBSortDescriptor::reversedSortDescriptor() const {
-  return class_()->createInstance().as<HBSortDescriptor>()->initWithKeyPathAscendingObjectClasses(keyPath(), !ascending_,
-                                                                                                  objectClasses_);
+  return class_()->createInstance().as<HBSortDescriptor>()->initWithKeyPathAscendingObjectClasses(
+      keyPath(), !ascending_, objectClasses_);
 }
 
 bool HBSortDescriptor::isObjectInClasses(const Id& object) const {
@@ -114,19 +115,22 @@ Ref<NSArray> HBSortDescriptor::descriptorsMatchingObjectClassInDescriptors(const
   for (const Id& element : NS::enumerable(descriptors)) {
     const Ref<HBSortDescriptor> descriptor = element.as<HBSortDescriptor>();
     if (!descriptor) continue;
-    const bool applies = !descriptor->objectClasses_ || descriptor->objectClasses_->any([&](const Id& member) {
-      const NSClass* limit = classOf(member);
-      return limit && cls->isSubclassOfClass(limit);
-    });
+    const bool applies =
+        !descriptor->objectClasses_ || descriptor->objectClasses_->any([&](const Id& member) {
+          const NSClass* limit = classOf(member);
+          return limit && cls->isSubclassOfClass(limit);
+        });
     if (!applies) continue;
-    result->addObject(descriptor->class_()->createInstance().as<HBSortDescriptor>()->initWithKeyPathAscendingObjectClasses(
-        descriptor->keyPath(), descriptor->ascending_, NSSet::setWithObject(Id(const_cast<NSClass*>(cls)))));
+    result->addObject(
+        descriptor->class_()->createInstance().as<HBSortDescriptor>()->initWithKeyPathAscendingObjectClasses(
+            descriptor->keyPath(), descriptor->ascending_,
+            NSSet::setWithObject(Id(const_cast<NSClass*>(cls)))));
   }
   return result;
 }
 
-Ref<NSArray> HBSortDescriptor::descriptorsNotMatchingObjectClassInDescriptors(const NSClass* cls,
-                                                                              const Ref<NSArray>& descriptors) {
+Ref<NSArray> HBSortDescriptor::descriptorsNotMatchingObjectClassInDescriptors(
+    const NSClass* cls, const Ref<NSArray>& descriptors) {
   const Ref<NSMutableArray> result = NSMutableArray::array();
   for (const Id& element : NS::enumerable(descriptors)) {
     const Ref<HBSortDescriptor> descriptor = element.as<HBSortDescriptor>();
@@ -147,12 +151,14 @@ int64_t HBSortDescriptor::compareToSortDescriptor(const Ref<HBSortDescriptor>& o
   return ascending_ == other->ascending_ ? 1 : -1;
 }
 
-int64_t HBSortDescriptor::compareSortDescriptorsWithDescriptors(const Ref<NSArray>& first, const Ref<NSArray>& second) {
+int64_t HBSortDescriptor::compareSortDescriptorsWithDescriptors(const Ref<NSArray>& first,
+                                                                const Ref<NSArray>& second) {
   const uint64_t common = std::min(NS::count(first), NS::count(second));
   int64_t shared = 0;
   for (uint64_t i = 0; i < common; ++i) {
     const Ref<HBSortDescriptor> a = first->objectAtIndex(i).as<HBSortDescriptor>();
-    const int64_t result = a ? a->compareToSortDescriptor(second->objectAtIndex(i).as<HBSortDescriptor>()) : 0;
+    const int64_t result =
+        a ? a->compareToSortDescriptor(second->objectAtIndex(i).as<HBSortDescriptor>()) : 0;
     if (result == 0 || (i > 0 && result != shared)) return 0;
     shared = result;
   }
@@ -165,7 +171,8 @@ Id HBSortDescriptor::pListRepresentationWithObjectClasses(bool withObjectClasses
   const Ref<HBMutableOrderedDictionary> pList = HBMutableOrderedDictionary::dictionaryWithCapacity(3);
   pList->setObjectForKey(keyPath(), u"keyPath"_qs);
   pList->setObjectForKey(NSNumber::numberWithBool(ascending_), u"ascending"_qs);
-  if (withObjectClasses && NS::count(objectClasses_) > 0) pList->setObjectForKey(objectClassesNames(), u"objectClasses"_qs);
+  if (withObjectClasses && NS::count(objectClasses_) > 0)
+    pList->setObjectForKey(objectClassesNames(), u"objectClasses"_qs);
   return pList;
 }
 
@@ -176,8 +183,8 @@ Id HBSortDescriptor::pListRepresentationWithOptionsContext(const Ref<NSDictionar
 Id HBSortDescriptor::initWithPListContextError(const Id& pList, const Id&, Ref<NSError>* error) {
   const auto fail = [&]() -> Id {
     if (error) {
-      *error = NSError::errorWithDomainCodeLocalizationContextFormat(HBErrorDomain, 33, Id(),
-                                                                    u"Invalid sort descriptor plist: %@"_qs, pList);
+      *error = NSError::errorWithDomainCodeLocalizationContextFormat(
+          HBErrorDomain, 33, Id(), u"Invalid sort descriptor plist: %@"_qs, pList);
     }
     return nullptr;
   };
@@ -186,7 +193,8 @@ Id HBSortDescriptor::initWithPListContextError(const Id& pList, const Id&, Ref<N
   const Id keyPath = dictionary->objectForKey(u"keyPath"_qs);
   const Id ascending = dictionary->objectForKey(u"ascending"_qs);
   const Id names = dictionary->objectForKey(u"objectClasses"_qs);
-  if (!keyPath.as<NSString>() || (ascending && !ascending.as<NSNumber>()) || (names && !names.as<NSArray>())) {
+  if (!keyPath.as<NSString>() || (ascending && !ascending.as<NSNumber>()) ||
+      (names && !names.as<NSArray>())) {
     return fail();
   }
   Ref<NSSet> classes;
@@ -194,15 +202,16 @@ Id HBSortDescriptor::initWithPListContextError(const Id& pList, const Id&, Ref<N
     classes = objectClassesFromNames(names.as<NSArray>());
     if (!classes) return fail();
   }
-  return Id(initWithKeyPathAscendingObjectClasses(Boxing<QString>::unbox(keyPath),
-                                                  ascending ? ascending.as<NSNumber>()->boolValue() : true, classes));
+  return Id(initWithKeyPathAscendingObjectClasses(
+      Boxing<QString>::unbox(keyPath), ascending ? ascending.as<NSNumber>()->boolValue() : true, classes));
 }
 
 // MARK: XML form
 
 Ref<NSXMLElement> HBSortDescriptor::XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>&) {
   const Ref<NSXMLElement> element = NSXMLNode::elementWithName(name.isNull() ? u"sortDescriptor"_qs : name);
-  element->addAttribute(NSXMLNode::attributeWithNameStringValue(u"ascending"_qs, ascending_ ? u"true"_qs : u"false"_qs));
+  element->addAttribute(
+      NSXMLNode::attributeWithNameStringValue(u"ascending"_qs, ascending_ ? u"true"_qs : u"false"_qs));
   const QString path = keyPath();
   if (!path.isEmpty()) {
     for (const QString& segment : path.split(u'.')) {
@@ -213,14 +222,16 @@ Ref<NSXMLElement> HBSortDescriptor::XMLElementWithNameCoder(const QString& name,
   }
   for (const Id& className : objectClassesNames()->enumerable()) {
     const Ref<NSXMLElement> classElement = NSXMLNode::elementWithName(u"class"_qs);
-    classElement->addAttribute(NSXMLNode::attributeWithNameStringValue(u"name"_qs, Boxing<QString>::unbox(className)));
+    classElement->addAttribute(
+        NSXMLNode::attributeWithNameStringValue(u"name"_qs, Boxing<QString>::unbox(className)));
     element->addChild(classElement);
   }
   return element;
 }
 
 Ref<HBSortDescriptor> HBSortDescriptor::initWithXMLElementCoderError(const Ref<NSXMLElement>& element,
-                                                                     const Ref<HBXMLCoder>&, Ref<NSError>* error) {
+                                                                     const Ref<HBXMLCoder>&,
+                                                                     Ref<NSError>* error) {
   QStringList segments;
   const Ref<NSXMLNode> ascending = element ? element->attributeForName(u"ascending"_qs) : nullptr;
   if (element) {
@@ -232,7 +243,8 @@ Ref<HBSortDescriptor> HBSortDescriptor::initWithXMLElementCoderError(const Ref<N
   if (segments.isEmpty() || !ascending) {
     if (error) {
       *error = NSError::errorWithDomainCodeLocalizationContextFormat(
-          HBErrorDomain, HBErrorCodeInvalidXMLElement, Id(), u"Invalid sortDescriptor XML element: %@"_qs, element);
+          HBErrorDomain, HBErrorCodeInvalidXMLElement, Id(), u"Invalid sortDescriptor XML element: %@"_qs,
+          element);
     }
     return nullptr;
   }
@@ -244,15 +256,16 @@ Ref<HBSortDescriptor> HBSortDescriptor::initWithXMLElementCoderError(const Ref<N
     if (!cls) {
       if (error) {
         *error = NSError::errorWithDomainCodeLocalizationContextFormat(
-            HBErrorDomain, HBErrorCodeInvalidXMLElement, Id(), u"Invalid objectClass %@ in sortDescriptor XML element: %@"_qs,
-            name->stringValue(), element);
+            HBErrorDomain, HBErrorCodeInvalidXMLElement, Id(),
+            u"Invalid objectClass %@ in sortDescriptor XML element: %@"_qs, name->stringValue(), element);
       }
       return nullptr;
     }
     if (!classes) classes = NSMutableSet::set();
     classes->addObject(Id(cls));
   }
-  return initWithKeyPathAscendingObjectClasses(segments.join(u'.'), ascending->stringValue() != u"false", classes);
+  return initWithKeyPathAscendingObjectClasses(segments.join(u'.'), ascending->stringValue() != u"false",
+                                               classes);
 }
 
 // MARK: Keyed-archive form
@@ -266,7 +279,8 @@ void HBSortDescriptor::encodeWithCoder(const Ref<NSCoder>& coder) {
 Ref<HBSortDescriptor> HBSortDescriptor::initWithCoder(const Ref<NSCoder>& coder) {
   const Id names = coder->decodeObjectOfClassesForKey(
       NSSet::of({Id(NSArray::classObject()), Id(NSString::classObject())}), u"objectClasses"_qs);
-  const QString keyPath = Boxing<QString>::unbox(coder->decodeObjectOfClassForKey(NSString::classObject(), u"keyPath"_qs));
+  const QString keyPath =
+      Boxing<QString>::unbox(coder->decodeObjectOfClassForKey(NSString::classObject(), u"keyPath"_qs));
   const bool ascending = coder->decodeBoolForKey(u"ascending"_qs);
   if (coder->error()) return nullptr;
   Ref<NSSet> classes;
@@ -295,6 +309,6 @@ uint64_t HBSortDescriptor::hash() const {
 }
 
 QString HBSortDescriptor::description() const {
-  return NS::stringWithFormat(u"%@ keyPath: %@ ascending: %d objectClasses:%@"_qs, super::description(), keyPath(),
-                              int(ascending_), objectClasses_);
+  return NS::stringWithFormat(u"%@ keyPath: %@ ascending: %d objectClasses:%@"_qs, super::description(),
+                              keyPath(), int(ascending_), objectClasses_);
 }

@@ -35,11 +35,11 @@ class HBSortDescriptor : public NSObject,
                          virtual public HBPListCoding,
                          virtual public NSCopying {
   HB_OBJECT(HBSortDescriptor, NSObject)
-public:
+ public:
   static Ref<HBSortDescriptor> sortDescriptorWithKeyPathAscending(const QString& keyPath, bool ascending);
   // objectClasses: a set of class objects; nil applies to every object, an empty set to none.
-  static Ref<HBSortDescriptor> sortDescriptorWithKeyPathAscendingObjectClasses(const QString& keyPath, bool ascending,
-                                                                              const Ref<NSSet>& objectClasses);
+  static Ref<HBSortDescriptor> sortDescriptorWithKeyPathAscendingObjectClasses(
+      const QString& keyPath, bool ascending, const Ref<NSSet>& objectClasses);
   Ref<HBSortDescriptor> initWithKeyPathAscendingObjectClasses(const QString& keyPath, bool ascending,
                                                               const Ref<NSSet>& objectClasses);
   Ref<HBSortDescriptor> initWithCoder(const Ref<NSCoder>& coder);
@@ -48,8 +48,8 @@ public:
   // "objectClasses" when present (missing or empty: all classes).
   Id initWithPListContextError(const Id& pList, const Id& context, Ref<NSError>* error) override;
   // Fails (HBErrorDomain 32) without a key segment or "ascending", or for an unknown class.
-  Ref<HBSortDescriptor> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
-                                                     Ref<NSError>* error);
+  Ref<HBSortDescriptor> initWithXMLElementCoderError(const Ref<NSXMLElement>& element,
+                                                     const Ref<HBXMLCoder>& coder, Ref<NSError>* error);
 
   // The class names sorted ascending; empty without classes.
   Ref<NSArray> objectClassesNames() const;
@@ -57,7 +57,8 @@ public:
   static Ref<NSSet> objectClassesFromNames(const Ref<NSArray>& names);
   // For each descriptor that applies to the class (no classes, or a class it is a kind of):
   // a new descriptor limited to exactly that class; the others are left out.
-  static Ref<NSArray> descriptorsMatchingObjectClassInDescriptors(const NSClass* cls, const Ref<NSArray>& descriptors);
+  static Ref<NSArray> descriptorsMatchingObjectClassInDescriptors(const NSClass* cls,
+                                                                  const Ref<NSArray>& descriptors);
   // The descriptors limited to classes none of which the class is a kind of.
   static Ref<NSArray> descriptorsNotMatchingObjectClassInDescriptors(const NSClass* cls,
                                                                      const Ref<NSArray>& descriptors);
@@ -87,11 +88,11 @@ public:
   QString description() const override;
   Id copyWithZone(void*) const override { return Id(const_cast<HBSortDescriptor*>(this)); }
 
-protected:
+ protected:
   HBSortDescriptor();
   ~HBSortDescriptor() override;
 
-private:
+ private:
   Ref<NSKeyPath> keyPath_;  // split once; nil for an empty key path (the object itself)
   bool ascending_ = true;
   Ref<NSSet> objectClasses_;

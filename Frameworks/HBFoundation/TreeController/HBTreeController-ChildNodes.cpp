@@ -77,7 +77,8 @@ void HBTreeController::didChangeChildNodesOfNodesForReordering(const Ref<NSSet>&
       told->treeControllerDidChangeChildNodesOfNodesForReordering(this, nodes, forReordering);
     }
   }
-  if (_delegateRespondsToCoalescedDidChangeChildNodesOfNodes) addToCoalescedNotification(nodes, forReordering);
+  if (_delegateRespondsToCoalescedDidChangeChildNodesOfNodes)
+    addToCoalescedNotification(nodes, forReordering);
 }
 
 void HBTreeController::addToCoalescedNotification(const Ref<NSSet>& nodes, bool forReordering) {
@@ -87,7 +88,8 @@ void HBTreeController::addToCoalescedNotification(const Ref<NSSet>& nodes, bool 
     _isCoalescingTreeNotifications = true;
     WeakRef<HBTreeController> weakSelf(this);
     delayedPerformWithMomentRestrictionBlock(1, [weakSelf] {
-      if (const Ref<HBTreeController> controller = weakSelf.lock()) controller->sendCoalescedDidChangeChildNodesOfNodes();
+      if (const Ref<HBTreeController> controller = weakSelf.lock())
+        controller->sendCoalescedDidChangeChildNodesOfNodes();
     });
   }
   if (!nodes) {
@@ -100,8 +102,9 @@ void HBTreeController::addToCoalescedNotification(const Ref<NSSet>& nodes, bool 
 
 void HBTreeController::sendCoalescedDidChangeChildNodesOfNodes() {
   _isCoalescingTreeNotifications = false;
-  const Ref<NSSet> nodes =
-      _coalescedNodesWithChangedChildNodes ? _coalescedNodesWithChangedChildNodes->copy().as<NSSet>() : nullptr;
+  const Ref<NSSet> nodes = _coalescedNodesWithChangedChildNodes
+                               ? _coalescedNodesWithChangedChildNodes->copy().as<NSSet>()
+                               : nullptr;
   _coalescedNodesWithChangedChildNodes = nullptr;
   const bool forReordering = _coalescedForReordering;
   _coalescedForReordering = false;
@@ -111,7 +114,8 @@ void HBTreeController::sendCoalescedDidChangeChildNodesOfNodes() {
   }
 }
 
-void HBTreeController::delayedPerformWithMomentRestrictionBlock(int32_t restriction, std::function<void()> block) {
+void HBTreeController::delayedPerformWithMomentRestrictionBlock(int32_t restriction,
+                                                                std::function<void()> block) {
   WeakRef<HBTreeController> weakSelf(this);
   auto guarded = [weakSelf, block = std::move(block)] {
     const Ref<HBTreeController> controller = weakSelf.lock();
@@ -121,7 +125,8 @@ void HBTreeController::delayedPerformWithMomentRestrictionBlock(int32_t restrict
     _managedObjectContext->delayedPerformWithMomentRestrictionBlock(restriction, std::move(guarded));
     return;
   }
-  NSRunLoop::currentRunLoop()->performBlockAfterDelayModes(std::move(guarded), 0, {NSDefaultRunLoopMode.string()});
+  NSRunLoop::currentRunLoop()->performBlockAfterDelayModes(std::move(guarded), 0,
+                                                           {NSDefaultRunLoopMode.string()});
 }
 
 void HBTreeController::performPendingActionsAtMoment(int32_t moment) {
@@ -142,8 +147,8 @@ void HBTreeController::willRemoveNodeFromTree(const Ref<HBTreeNode>& node) {
 
 // MARK: Enumeration
 
-bool HBTreeController::enumerateSubTreeUsingBlock(const Ref<HBTreeNode>& node,
-                                                  HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block) {
+bool HBTreeController::enumerateSubTreeUsingBlock(
+    const Ref<HBTreeNode>& node, HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block) {
   if (!node) return true;
   bool skipDescendants = false, stop = false;
   block(node, skipDescendants, stop);
@@ -166,7 +171,8 @@ void HBTreeController::enumerateNodesStartingAtNodeUsingBlock(
     });
   };
   walkFollowingSiblings(node);
-  for (Ref<HBTreeNode> ancestor = node->parentNode(); ancestor && !stopped; ancestor = ancestor->parentNode()) {
+  for (Ref<HBTreeNode> ancestor = node->parentNode(); ancestor && !stopped;
+       ancestor = ancestor->parentNode()) {
     walkFollowingSiblings(ancestor);
   }
 }

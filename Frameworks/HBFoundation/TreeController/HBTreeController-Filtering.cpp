@@ -17,7 +17,8 @@
 namespace {
 
 void addKeyPathOfExpression(const Ref<NSExpression>& expression, const Ref<NSMutableSet>& keyPaths) {
-  if (expression && expression->expressionType() == NSKeyPathExpressionType && !expression->keyPath().isEmpty()) {
+  if (expression && expression->expressionType() == NSKeyPathExpressionType &&
+      !expression->keyPath().isEmpty()) {
     keyPaths->addObject(Id(expression->keyPath()));
   }
 }
@@ -102,7 +103,8 @@ void HBTreeController::doFlushFilterStateOfNodesNotifyDelegate(const Id& nodes, 
 Ref<NSSet> HBTreeController::nodesToNotifyWhenFlushingFilterStateOfNodes(const Id& nodes) {
   const Ref<NSMutableSet> result = NSMutableSet::set();
   for (const Id& element : NS::enumerable(nodes)) {
-    const Ref<HBTreeNode> parent = element.as<HBTreeNode>() ? element.as<HBTreeNode>()->rawParentNode() : nullptr;
+    const Ref<HBTreeNode> parent =
+        element.as<HBTreeNode>() ? element.as<HBTreeNode>()->rawParentNode() : nullptr;
     for (Ref<HBTreeNode> added = parent ? parent->knownPresentAncestorNode() : nullptr; added;) {
       result->addObject(added);
       if (added->directPresence() != HBTreeNodePresencePresentForDescendants) break;

@@ -26,7 +26,8 @@ void HBTreeController::ensureManagedObjectDeletionObserver() {
   _managedObjectDeletionObserver =
       NSNotificationCenter::defaultCenter()->addObserverForNameObjectDispatchQueueDispatchKindUsingBlock(
           NSManagedObjectContextObjectsDidChangeNotification.string(), Id(_managedObjectContext),
-          _managedObjectContext->dispatchQueue(), HBDispatchKindSynchronous, [weakSelf](Ref<NSNotification> notification) {
+          _managedObjectContext->dispatchQueue(), HBDispatchKindSynchronous,
+          [weakSelf](Ref<NSNotification> notification) {
             const Ref<HBTreeController> controller = weakSelf.lock();
             const Ref<NSDictionary> userInfo = notification->userInfo();
             const Ref<NSSet> deleted =
@@ -41,7 +42,8 @@ void HBTreeController::removeDeletedObjects(const Ref<NSSet>& deletedObjects) {
   if (_rootObject && deletedObjects->containsObject(_rootObject)) {
     setRootObject(nullptr);
   } else if (_rootObjects) {
-    const Ref<NSArray> kept = _rootObjects->select([&](const Id& object) { return !deletedObjects->containsObject(object); });
+    const Ref<NSArray> kept =
+        _rootObjects->select([&](const Id& object) { return !deletedObjects->containsObject(object); });
     if (kept->count() != _rootObjects->count()) setRootObjects(kept);
   } else if (_rootObjectsSet) {
     const Ref<NSSet> kept = _rootObjectsSet->setByRemovingObjectsFromSet(deletedObjects);
@@ -88,7 +90,8 @@ bool HBTreeController::canObjectObserveKeyPathAllowedClasses(const Id& object, c
   });
 }
 
-Ref<HBTreeNodeRepresentedObjectObservers> HBTreeController::observersForNode(const Ref<HBTreeNode>& node) const {
+Ref<HBTreeNodeRepresentedObjectObservers> HBTreeController::observersForNode(
+    const Ref<HBTreeNode>& node) const {
   if (!_treeNodeObserversByNode || !node) return nullptr;
   const auto found = _treeNodeObserversByNode->find(node.get());
   return found == _treeNodeObserversByNode->end() ? nullptr : found->second.second;
@@ -97,7 +100,8 @@ Ref<HBTreeNodeRepresentedObjectObservers> HBTreeController::observersForNode(con
 void HBTreeController::setupKVObservingForNode(const Ref<HBTreeNode>& node) {
   if (_managedObjectContext || _isDisposed) return;
   if (!_treeNodeObserversByNode) {
-    _treeNodeObserversByNode = std::make_unique<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>();
+    _treeNodeObserversByNode =
+        std::make_unique<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>();
   }
   disposeNodeObservers(node);  // a node re-entering keeps no stale holder
   const Ref<HBTreeNodeRepresentedObjectObservers> observers = HBTreeNodeRepresentedObjectObservers::alloc();
@@ -119,15 +123,16 @@ void HBTreeController::disposeNodeObservers(const Ref<HBTreeNode>& node) {
 namespace {
 
 // A key-value observer of the object's key paths, delivered synchronously on the main queue.
-Ref<HBDispatchObserver> observe(const Id& object, const Id& keyPaths, NSObject::HBKeyValueObserverBlock block) {
+Ref<HBDispatchObserver> observe(const Id& object, const Id& keyPaths,
+                                NSObject::HBKeyValueObserverBlock block) {
   return NSObject::observeKeyPathsOfObjectsOptionsDispatchQueueDispatchKindUsingBlock(
       keyPaths, object, NSKeyValueObservingOptions(0), nullptr, HBDispatchKindSynchronous, std::move(block));
 }
 
 }  // namespace
 
-void HBTreeController::updateTreeStructureObserversForNode(const Ref<HBTreeNodeRepresentedObjectObservers>& observers,
-                                                           const Ref<HBTreeNode>& node) {
+void HBTreeController::updateTreeStructureObserversForNode(
+    const Ref<HBTreeNodeRepresentedObjectObservers>& observers, const Ref<HBTreeNode>& node) {
   const Id object = node->representedObject();
   const QString keyPath = object ? childrenKeyPathForRepresentedObject(object) : QString();
   if (keyPath.isEmpty()) {
@@ -136,28 +141,29 @@ void HBTreeController::updateTreeStructureObserversForNode(const Ref<HBTreeNodeR
   }
   WeakRef<HBTreeController> weakSelf(this);
   WeakRef<HBTreeNode> weakNode(node);
-  observers->setTreeStructureObserver(observe(object, Id(keyPath), [weakSelf, weakNode](const QString&, const Id& changed,
-                                                                                          const Ref<NSDictionary>&) {
-    const Ref<HBTreeController> controller = weakSelf.lock();
-    const Ref<HBTreeNode> changedNode = weakNode.lock();
-    if (!controller || !changedNode) return;
-    // Reading the children may fill them (a lazily filled relationship): not a change.
-    if (controller->_representedObjectGettingChildrenOf == changed) return;
-    controller->flushChildNodesOfNodesNotifyDelegate(Id(changedNode), true);
-  }));
+  observers->setTreeStructureObserver(observe(
+      object, Id(keyPath), [weakSelf, weakNode](const QString&, const Id& changed, const Ref<NSDictionary>&) {
+        const Ref<HBTreeController> controller = weakSelf.lock();
+        const Ref<HBTreeNode> changedNode = weakNode.lock();
+        if (!controller || !changedNode) return;
+        // Reading the children may fill them (a lazily filled relationship): not a change.
+        if (controller->_representedObjectGettingChildrenOf == changed) return;
+        controller->flushChildNodesOfNodesNotifyDelegate(Id(changedNode), true);
+      }));
 }
 
-void HBTreeController::updateSortKeyPathsObserversForNode(const Ref<HBTreeNodeRepresentedObjectObservers>& observers,
-                                                          const Ref<HBTreeNode>& node) {
+void HBTreeController::updateSortKeyPathsObserversForNode(
+    const Ref<HBTreeNodeRepresentedObjectObservers>& observers, const Ref<HBTreeNode>& node) {
   const Id object = node->representedObject();
   const Ref<NSMutableArray> keyPaths = NSMutableArray::array();
   if (object && _classesBySortKeyPath) {
-    _classesBySortKeyPath->enumerateKeysAndObjectsUsingBlock([&](const Id& keyPath, const Id& classes, bool&) {
-      const QString path = Boxing<QString>::unbox(keyPath);
-      if (!path.isEmpty() && canObjectObserveKeyPathAllowedClasses(object, path, classes.as<NSSet>())) {
-        keyPaths->addObject(keyPath);
-      }
-    });
+    _classesBySortKeyPath->enumerateKeysAndObjectsUsingBlock(
+        [&](const Id& keyPath, const Id& classes, bool&) {
+          const QString path = Boxing<QString>::unbox(keyPath);
+          if (!path.isEmpty() && canObjectObserveKeyPathAllowedClasses(object, path, classes.as<NSSet>())) {
+            keyPaths->addObject(keyPath);
+          }
+        });
   }
   // No key path applies any more: an observer of the old ones would only re-sort for nothing.
   if (keyPaths->count() == 0) {
@@ -177,8 +183,8 @@ void HBTreeController::updateSortKeyPathsObserversForNode(const Ref<HBTreeNodeRe
       }));
 }
 
-void HBTreeController::updateFilterKeyPathsObserversForNode(const Ref<HBTreeNodeRepresentedObjectObservers>& observers,
-                                                            const Ref<HBTreeNode>& node) {
+void HBTreeController::updateFilterKeyPathsObserversForNode(
+    const Ref<HBTreeNodeRepresentedObjectObservers>& observers, const Ref<HBTreeNode>& node) {
   const Id object = node->representedObject();
   if (!object || NS::count(_filterKeyPaths) == 0) {
     observers->setFilterKeyPathsObserver(nullptr);
@@ -186,8 +192,8 @@ void HBTreeController::updateFilterKeyPathsObserversForNode(const Ref<HBTreeNode
   }
   WeakRef<HBTreeController> weakSelf(this);
   WeakRef<HBTreeNode> weakNode(node);
-  observers->setFilterKeyPathsObserver(
-      observe(object, _filterKeyPaths, [weakSelf, weakNode](const QString&, const Id&, const Ref<NSDictionary>&) {
+  observers->setFilterKeyPathsObserver(observe(
+      object, _filterKeyPaths, [weakSelf, weakNode](const QString&, const Id&, const Ref<NSDictionary>&) {
         const Ref<HBTreeController> controller = weakSelf.lock();
         const Ref<HBTreeNode> changedNode = weakNode.lock();
         if (controller && changedNode) controller->flushFilterStateOfNodeAndNotifyDelegate(changedNode);
@@ -209,21 +215,25 @@ std::vector<std::pair<Ref<HBTreeNode>, Ref<HBTreeNodeRepresentedObjectObservers>
 
 void HBTreeController::updateTreeStructureObserving() {
   if (_managedObjectContext) return;
-  for (const auto& [node, observers] : holders(_treeNodeObserversByNode)) updateTreeStructureObserversForNode(observers, node);
+  for (const auto& [node, observers] : holders(_treeNodeObserversByNode))
+    updateTreeStructureObserversForNode(observers, node);
 }
 
 void HBTreeController::updateSortKeyPathsObserving() {
   if (_managedObjectContext) return;
-  for (const auto& [node, observers] : holders(_treeNodeObserversByNode)) updateSortKeyPathsObserversForNode(observers, node);
+  for (const auto& [node, observers] : holders(_treeNodeObserversByNode))
+    updateSortKeyPathsObserversForNode(observers, node);
 }
 
 void HBTreeController::updateFilterKeyPathsObserving() {
   if (_managedObjectContext) return;
-  for (const auto& [node, observers] : holders(_treeNodeObserversByNode)) updateFilterKeyPathsObserversForNode(observers, node);
+  for (const auto& [node, observers] : holders(_treeNodeObserversByNode))
+    updateFilterKeyPathsObserversForNode(observers, node);
 }
 
 void HBTreeController::allocateKVOObservers() {
-  _treeNodeObserversByNode = std::make_unique<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>();
+  _treeNodeObserversByNode =
+      std::make_unique<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>();
   enumerateRegisteredNodesUsingBlock([&](const Ref<HBTreeNode>& node) {
     if (!node->parentNode()) return;
     (*_treeNodeObserversByNode)[node.get()] = {node, HBTreeNodeRepresentedObjectObservers::alloc()};

@@ -16,7 +16,9 @@
 namespace {
 
 // Nodes compare through their represented objects.
-const auto representedObjectOfNode = [](const Id& node) -> Id { return node.as<HBTreeNode>()->representedObject(); };
+const auto representedObjectOfNode = [](const Id& node) -> Id {
+  return node.as<HBTreeNode>()->representedObject();
+};
 
 }  // namespace
 

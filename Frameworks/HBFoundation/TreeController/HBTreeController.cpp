@@ -73,12 +73,16 @@ void HBTreeController::setDelegate(const Id& delegate) {
     return delegate && delegate->respondsToSelector(NSSelectorFromString(QString::fromUtf8(selector)));
   };
   _delegateRespondsToRepresentedObjectIsLeaf = answers("treeController:representedObjectIsLeaf:");
-  _delegateRespondsToChildrenKeyPathForRepresentedObject = answers("treeController:childrenKeyPathForRepresentedObject:");
+  _delegateRespondsToChildrenKeyPathForRepresentedObject =
+      answers("treeController:childrenKeyPathForRepresentedObject:");
   _delegateRespondsToChildrenOfRepresentedObject = answers("treeController:childrenOfRepresentedObject:");
-  _delegateRespondsToParentKeyPathForRepresentedObject = answers("treeController:parentKeyPathForRepresentedObject:");
+  _delegateRespondsToParentKeyPathForRepresentedObject =
+      answers("treeController:parentKeyPathForRepresentedObject:");
   _delegateRespondsToParentOfRepresentedObject = answers("treeController:parentOfRepresentedObject:");
-  _delegateRespondsToWillChangeChildNodesOfNode = answers("treeController:willChangeChildNodesOfNodes:forReordering:");
-  _delegateRespondsToDidChangeChildNodesOfNode = answers("treeController:didChangeChildNodesOfNodes:forReordering:");
+  _delegateRespondsToWillChangeChildNodesOfNode =
+      answers("treeController:willChangeChildNodesOfNodes:forReordering:");
+  _delegateRespondsToDidChangeChildNodesOfNode =
+      answers("treeController:didChangeChildNodesOfNodes:forReordering:");
   _delegateRespondsToCoalescedDidChangeChildNodesOfNodes =
       answers("treeController:coalescedDidChangeChildNodesOfNodes:forReordering:");
   _delegateRespondsToSelectionChange =
@@ -86,14 +90,19 @@ void HBTreeController::setDelegate(const Id& delegate) {
   _delegateRespondsToNodeToBeReusedForRepresentedObjectInOrphanedNodes =
       answers("treeController:nodeToBeReusedForRepresentedObject:inOrphanedNodes:");
   _delegateRespondsToIsObjectUnfilterable = answers("treeController:isObjectUnfilterable:");
-  _delegateRespondsToDoesNodeRequireUnfilteredParent = answers("treeController:doesNodeRequireUnfilteredParent:");
+  _delegateRespondsToDoesNodeRequireUnfilteredParent =
+      answers("treeController:doesNodeRequireUnfilteredParent:");
   // A delegate that does not adopt the protocol can answer nothing.
   if (!delegate || !dynamic_cast<HBTreeControllerDelegate*>(delegate.get())) {
-    _delegateRespondsToRepresentedObjectIsLeaf = _delegateRespondsToChildrenKeyPathForRepresentedObject = false;
-    _delegateRespondsToChildrenOfRepresentedObject = _delegateRespondsToParentKeyPathForRepresentedObject = false;
+    _delegateRespondsToRepresentedObjectIsLeaf = _delegateRespondsToChildrenKeyPathForRepresentedObject =
+        false;
+    _delegateRespondsToChildrenOfRepresentedObject = _delegateRespondsToParentKeyPathForRepresentedObject =
+        false;
     _delegateRespondsToParentOfRepresentedObject = _delegateRespondsToWillChangeChildNodesOfNode = false;
-    _delegateRespondsToDidChangeChildNodesOfNode = _delegateRespondsToCoalescedDidChangeChildNodesOfNodes = false;
-    _delegateRespondsToSelectionChange = _delegateRespondsToNodeToBeReusedForRepresentedObjectInOrphanedNodes = false;
+    _delegateRespondsToDidChangeChildNodesOfNode = _delegateRespondsToCoalescedDidChangeChildNodesOfNodes =
+        false;
+    _delegateRespondsToSelectionChange =
+        _delegateRespondsToNodeToBeReusedForRepresentedObjectInOrphanedNodes = false;
     _delegateRespondsToIsObjectUnfilterable = _delegateRespondsToDoesNodeRequireUnfilteredParent = false;
   }
   updateTreeStructureObserving();
@@ -147,7 +156,9 @@ void HBTreeController::setChildrenKeyPath(const QString& keyPath) {
   setChildrenKeyPaths(keyPath.isNull() ? NSSet::set() : NSSet::setWithObject(Id(keyPath)));
 }
 
-Ref<NSSet> HBTreeController::childrenKeyPaths() const { return _childrenKeyPaths ? _childrenKeyPaths : NSSet::set(); }
+Ref<NSSet> HBTreeController::childrenKeyPaths() const {
+  return _childrenKeyPaths ? _childrenKeyPaths : NSSet::set();
+}
 
 void HBTreeController::setChildrenKeyPaths(const Ref<NSSet>& keyPaths) {
   if (NS::isEqual(_childrenKeyPaths, keyPaths)) return;
@@ -265,7 +276,8 @@ Ref<HBTreeNode> HBTreeController::nodeForObjectCreateIfNone(const Id& object, bo
 
 Ref<NSArray> HBTreeController::nodesForObjectsCreateIfNone(const Id& objects, bool createIfNone) {
   const Ref<NSMutableArray> nodes = NSMutableArray::array();
-  for (const Id& object : NS::enumerable(objects)) nodes->addObjectIfNotNil(nodeForObjectCreateIfNone(object, createIfNone));
+  for (const Id& object : NS::enumerable(objects))
+    nodes->addObjectIfNotNil(nodeForObjectCreateIfNone(object, createIfNone));
   return nodes;
 }
 
@@ -289,7 +301,8 @@ Ref<NSArray> HBTreeController::objectsForNodes(const Id& nodes) {
 
 Ref<HBTreeNode> HBTreeController::parentNodeForObject(const Id& object) {
   if (!object) return nullptr;
-  if ((_rootObject && _rootObject == object) || (_rootObjectsSet && _rootObjectsSet->containsObject(object)) ||
+  if ((_rootObject && _rootObject == object) ||
+      (_rootObjectsSet && _rootObjectsSet->containsObject(object)) ||
       (_rootObjects && _rootObjects->containsObjectIdenticalTo(object))) {
     return rootNode();
   }
@@ -320,7 +333,8 @@ void HBTreeController::removeNodeForRepresentedObject(const Ref<HBTreeNode>& nod
   if (found != _nodesForObjects->end() && found->second.second == node) _nodesForObjects->erase(found);
 }
 
-void HBTreeController::enumerateRegisteredNodesUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&)> block) const {
+void HBTreeController::enumerateRegisteredNodesUsingBlock(
+    HB::FunctionRef<void(const Ref<HBTreeNode>&)> block) const {
   if (!_nodesForObjects) return;
   std::vector<Ref<HBTreeNode>> nodes;  // a snapshot: the block may change the registry
   nodes.reserve(_nodesForObjects->size());
@@ -330,7 +344,9 @@ void HBTreeController::enumerateRegisteredNodesUsingBlock(HB::FunctionRef<void(c
 
 // MARK: Orphans
 
-Ref<NSSet> HBTreeController::orphanedNodes() const { return _orphanedNodes ? _orphanedNodes->copy().as<NSSet>() : NSSet::set(); }
+Ref<NSSet> HBTreeController::orphanedNodes() const {
+  return _orphanedNodes ? _orphanedNodes->copy().as<NSSet>() : NSSet::set();
+}
 
 void HBTreeController::traceOrphanation(const char* event, const Id& detail) const {
   if (!HBTreeControllerTraceOrphanation.load(std::memory_order_relaxed)) return;
@@ -384,6 +400,10 @@ void HBTreeController::discardOrphanedNodes() {
 
 bool HBTreeController::isGrouped() const { return bool(_grouping); }
 
+bool HBTreeController::keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node) {
+  return isGrouped() && node->level() + 1 < numberOfGroupingTiers();
+}
+
 Id HBTreeController::childrenOfRepresentedObject(const Id& object) {
   if (!object) return topLevelObjects();
   const Id previous = _representedObjectGettingChildrenOf;
@@ -407,7 +427,8 @@ Id HBTreeController::childrenWithoutGroupingsOfRepresentedObject(const Id& objec
   _representedObjectGettingChildrenOf = object;
   Id children;
   if (_delegateRespondsToChildrenOfRepresentedObject && delegate()) {
-    if (!representedObjectIsDelegatedAsLeaf(object)) children = delegate()->treeControllerChildrenOfRepresentedObject(this, object);
+    if (!representedObjectIsDelegatedAsLeaf(object))
+      children = delegate()->treeControllerChildrenOfRepresentedObject(this, object);
   } else {
     const QString keyPath = childrenKeyPathForRepresentedObject(object);
     if (!keyPath.isEmpty()) children = object->valueForKeyPath(keyPath);

@@ -53,7 +53,7 @@ enum HBTreeFilterMode : int32_t {
 // delegate, flushes notify nobody and nodes leaving the tree are not orphaned).
 class HBTreeController : public NSObject {
   HB_OBJECT(HBTreeController, NSObject)
-public:
+ public:
   Ref<HBTreeController> init();
 
   // MARK: Configuration (HBTreeController.cpp)
@@ -121,6 +121,9 @@ public:
   Id parentOfRepresentedObject(const Id& object);
   bool representedObjectIsDelegatedAsLeaf(const Id& object);
   bool isGrouped() const;
+  // YES when the node's children are groups, which keep the grouping's order instead of
+  // being sorted: grouped, and the node's level + 1 below the number of tiers.
+  bool keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node);
 
   // MARK: Change handling (HBTreeController-ChildNodes.cpp)
   void flush() { flushForReorderingNotifyDelegate(false, true); }
@@ -142,8 +145,8 @@ public:
   bool enumerateSubTreeUsingBlock(const Ref<HBTreeNode>& node,
                                   HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block);
   // Outline order from the node to the end of the tree.
-  void enumerateNodesStartingAtNodeUsingBlock(const Ref<HBTreeNode>& node,
-                                              HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block);
+  void enumerateNodesStartingAtNodeUsingBlock(
+      const Ref<HBTreeNode>& node, HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block);
   // Selection hook (the selection lives with its own category): forgets that the selection
   // was validated, so that the next read re-validates it.
   void invalidateSelection();
@@ -202,19 +205,20 @@ public:
   // The observer holder of a node in the raw tree; nil with a context.
   Ref<HBTreeNodeRepresentedObjectObservers> observersForNode(const Ref<HBTreeNode>& node) const;
 
-protected:
+ protected:
   HBTreeController();
   ~HBTreeController() override;
 
-private:
+ private:
   // Objects keyed by identity, keys kept alive beside their values.
   template <class K, class V>
   using IdentityMap = std::unordered_map<const K*, std::pair<Ref<K>, V>>;
 
   // Hooks the grouping of the tree controller fills in; without a grouping they do nothing.
-  void flushGroups() {}                                   // root objects changed
-  Id groups() const;                                      // the top-level groups
+  void flushGroups() {}                                          // root objects changed
+  Id groups() const;                                             // the top-level groups
   Id groupChildrenOfObject(const Id&) const { return nullptr; }  // an HBGroup's members
+  int64_t numberOfGroupingTiers() const { return 0; }            // tiers of the grouping
   void disposeGroupingChangeObservation();
 
   void setupOrphanDisposalTimer();
@@ -270,7 +274,8 @@ private:
   bool _delegateRespondsToDoesNodeRequireUnfilteredParent = false;
   Ref<HBTreeNode> _rootNode;
   // Node → observer holder; only without a context (null with one).
-  std::unique_ptr<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>> _treeNodeObserversByNode;
+  std::unique_ptr<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>
+      _treeNodeObserversByNode;
   Ref<NSDictionary> _classesBySortKeyPath;  // key path → set of classes (empty: all)
   Ref<NSMutableSet> _orphanedNodes;
   Ref<NSTimer> _orphanDisposalTimer;

@@ -11,10 +11,12 @@
 
 HBTreeNodeFilterState HBTreeNode::filterState() {
   if (_filterState != HBTreeNodeFilterStateUnknown) return _filterState;
-  if (!_treeController || !_treeController->filterPredicate() || _treeController->isGrouped() || isRootNode()) {
+  if (!_treeController || !_treeController->filterPredicate() || _treeController->isGrouped() ||
+      isRootNode()) {
     _filterState = HBTreeNodeFilterStatePasses;
   } else {
-    _filterState = matchesFilterPredicateWithObservation() ? HBTreeNodeFilterStatePasses : HBTreeNodeFilterStateFails;
+    _filterState =
+        matchesFilterPredicateWithObservation() ? HBTreeNodeFilterStatePasses : HBTreeNodeFilterStateFails;
   }
   return _filterState;
 }
@@ -31,7 +33,8 @@ bool HBTreeNode::matchesFilterPredicateWithObservation() {
 
 bool HBTreeNode::matchesFilterPredicate() {
   if (!isParentRequirementFulfilled()) return false;
-  return _treeController->evaluateFilterPredicateForNode(this) || _treeController->isObjectUnfilterable(_representedObject);
+  return _treeController->evaluateFilterPredicateForNode(this) ||
+         _treeController->isObjectUnfilterable(_representedObject);
 }
 
 bool HBTreeNode::isParentRequirementFulfilled() {
@@ -119,7 +122,8 @@ void HBTreeNode::precenceDidBecomeUnknown() {
   flushSortingAndFiltering();
   const Ref<HBTreeNode> parent = rawParentNode();
   if (!parent) return;
-  if (const Ref<HBTreeNode> ancestor = parent->knownPresentAncestorNode()) ancestor->flushSortingAndFiltering();
+  if (const Ref<HBTreeNode> ancestor = parent->knownPresentAncestorNode())
+    ancestor->flushSortingAndFiltering();
 }
 
 void HBTreeNode::flushFilterStateAndNotify() {

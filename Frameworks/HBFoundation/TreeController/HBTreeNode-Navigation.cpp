@@ -19,7 +19,8 @@ bool enumerableContains(const Id& nodes, const Ref<HBTreeNode>& node) {
 }
 
 // Depth first over the lists `children` gives; YES when the block stopped.
-bool enumerateDepthFirst(const Ref<HBTreeNode>& node, HB::FunctionRef<Ref<NSArray>(const Ref<HBTreeNode>&)> children,
+bool enumerateDepthFirst(const Ref<HBTreeNode>& node,
+                         HB::FunctionRef<Ref<NSArray>(const Ref<HBTreeNode>&)> children,
                          HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
   bool stop = false;
   block(node, stop);
@@ -111,17 +112,20 @@ Ref<HBTreeNode> HBTreeNode::succeedingSibling() {
   return siblings->objectAtIndex(index + 1).as<HBTreeNode>();
 }
 
-void HBTreeNode::enumerateSucceedingSiblingsUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
+void HBTreeNode::enumerateSucceedingSiblingsUsingBlock(
+    HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
   const Ref<HBTreeNode> parent = parentNode();
   if (!parent) return;
   const Ref<NSArray> siblings = parent->childNodes();
   const uint64_t index = siblings->indexOfObjectIdenticalTo(Id(this));
   if (index == NSArray::kNotFound) return;
   bool stop = false;
-  for (uint64_t i = index + 1; i < siblings->count() && !stop; ++i) block(siblings->objectAtIndex(i).as<HBTreeNode>(), stop);
+  for (uint64_t i = index + 1; i < siblings->count() && !stop; ++i)
+    block(siblings->objectAtIndex(i).as<HBTreeNode>(), stop);
 }
 
-void HBTreeNode::enumeratePreceedingSiblingsUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
+void HBTreeNode::enumeratePreceedingSiblingsUsingBlock(
+    HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
   const Ref<HBTreeNode> parent = parentNode();
   if (!parent) return;
   const Ref<NSArray> siblings = parent->childNodes();
@@ -132,15 +136,19 @@ void HBTreeNode::enumeratePreceedingSiblingsUsingBlock(HB::FunctionRef<void(cons
 }
 
 bool HBTreeNode::enumerateNodesUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
-  return enumerateDepthFirst(this, [](const Ref<HBTreeNode>& node) { return node->childNodes(); }, block);
+  return enumerateDepthFirst(
+      this, [](const Ref<HBTreeNode>& node) { return node->childNodes(); }, block);
 }
 
 bool HBTreeNode::enumerateRawNodesUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
-  return enumerateDepthFirst(this, [](const Ref<HBTreeNode>& node) { return node->rawChildNodes(); }, block);
+  return enumerateDepthFirst(
+      this, [](const Ref<HBTreeNode>& node) { return node->rawChildNodes(); }, block);
 }
 
-bool HBTreeNode::enumerateDirectRawNodesUsingBlock(HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
-  return enumerateDepthFirst(this, [](const Ref<HBTreeNode>& node) { return node->directRawChildNodes(); }, block);
+bool HBTreeNode::enumerateDirectRawNodesUsingBlock(
+    HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) {
+  return enumerateDepthFirst(
+      this, [](const Ref<HBTreeNode>& node) { return node->directRawChildNodes(); }, block);
 }
 
 NSComparisonResult HBTreeNode::compareTreeLocation(const Ref<HBTreeNode>& other) {
@@ -175,7 +183,8 @@ NSComparisonResult HBTreeNode::compareTreeLocation(const Ref<HBTreeNode>& other)
 
 QString HBTreeNode::description() const {
   if (isRootNode()) {
-    return NS::stringWithFormat(u"%@, root node of %@"_qs, class_()->name(), _treeController->shortDescription());
+    return NS::stringWithFormat(u"%@, root node of %@"_qs, class_()->name(),
+                                _treeController->shortDescription());
   }
   QString text = NS::stringWithFormat(u"%@<%p>"_qs, class_()->name(), static_cast<const void*>(this));
   if (_isSelected) text += u" (selected)"_qs;
@@ -190,7 +199,8 @@ QString HBTreeNode::descriptionWithKeyPath(const QString& keyPath) {
 }
 
 void HBTreeNode::fillDescriptionLevelKeyPath(QString& description, int64_t level, const QString& keyPath) {
-  const Id value = _representedObject && !keyPath.isEmpty() ? _representedObject->valueForKeyPath(keyPath) : Id();
+  const Id value =
+      _representedObject && !keyPath.isEmpty() ? _representedObject->valueForKeyPath(keyPath) : Id();
   description += QString(int(level * 3), u' ');
   description += NS::stringWithFormat(u"%@ %@\n"_qs, this->description(), value);
   for (const Id& child : childNodes()->enumerable()) {
@@ -200,10 +210,14 @@ void HBTreeNode::fillDescriptionLevelKeyPath(QString& description, int64_t level
 
 QString HBTreeNode::directPresenceString() const {
   switch (directPresence()) {
-    case HBTreeNodePresenceAbsent: return u"0"_qs;
-    case HBTreeNodePresencePresent: return u"1"_qs;
-    case HBTreeNodePresencePresentForDescendants: return u"(1)"_qs;
-    case HBTreeNodePresenceUnknown: break;
+    case HBTreeNodePresenceAbsent:
+      return u"0"_qs;
+    case HBTreeNodePresencePresent:
+      return u"1"_qs;
+    case HBTreeNodePresencePresentForDescendants:
+      return u"(1)"_qs;
+    case HBTreeNodePresenceUnknown:
+      break;
   }
   return u"-"_qs;
 }
@@ -220,7 +234,9 @@ QString filterStateString(HBTreeNodeFilterState state) {
 
 QString HBTreeNode::directFilterStateString() const { return filterStateString(_filterState); }
 
-QString HBTreeNode::directDescendantFilterStateString() const { return filterStateString(_descendantFilterState); }
+QString HBTreeNode::directDescendantFilterStateString() const {
+  return filterStateString(_descendantFilterState);
+}
 
 // One line per node of the built raw subtree: indentation by depth, presence, own and
 // descendant filter state, then the node.
@@ -230,8 +246,9 @@ QString HBTreeNode::dumpSubtreePresenceStates() {
   enumerateDirectRawNodesUsingBlock([&](const Ref<HBTreeNode>& node, bool&) {
     while (!path.empty() && node->directRawParentNode().get() != path.back()) path.pop_back();
     text += QString(int(path.size() * 3), u' ');
-    text += NS::stringWithFormat(u"%@ %@/%@ %@\n"_qs, node->directPresenceString(), node->directFilterStateString(),
-                                 node->directDescendantFilterStateString(), node->description());
+    text += NS::stringWithFormat(u"%@ %@/%@ %@\n"_qs, node->directPresenceString(),
+                                 node->directFilterStateString(), node->directDescendantFilterStateString(),
+                                 node->description());
     path.push_back(node.get());
   });
   return text;

@@ -42,14 +42,18 @@ void HBTreeNode::setRepresentedObject(const Id& representedObject) {
   if (_isClientOwned) {
     _representedObject = representedObject;
   } else {
-    if (_representedObject && _treeController) _treeController->removeNodeForRepresentedObject(this, _representedObject);
+    if (_representedObject && _treeController)
+      _treeController->removeNodeForRepresentedObject(this, _representedObject);
     _representedObject = representedObject;
-    if (representedObject && _treeController) _treeController->addNodeWithRepresentedObject(this, representedObject);
+    if (representedObject && _treeController)
+      _treeController->addNodeWithRepresentedObject(this, representedObject);
   }
   didChangeRepresentedObject();
 }
 
-bool HBTreeNode::isRootNode() const { return _treeController && _treeController->directRootNode().get() == this; }
+bool HBTreeNode::isRootNode() const {
+  return _treeController && _treeController->directRootNode().get() == this;
+}
 
 void HBTreeNode::disposeObservationCache(Ref<HBDynamicDependency>& cache) {
   if (const Ref<HBObserverDependency> dependency = cache.as<HBObserverDependency>()) dependency->dispose();
@@ -99,20 +103,22 @@ Ref<NSArray> HBTreeNode::rawChildNodes() {
   return _rawChildNodes;
 }
 
-Ref<NSArray> HBTreeNode::connectAndObserveRawChildNodesReturningWithChangedParent(std::vector<bool>& changedParent) {
+Ref<NSArray> HBTreeNode::connectAndObserveRawChildNodesReturningWithChangedParent(
+    std::vector<bool>& changedParent) {
   const Ref<HBManagedObjectContext> context = _treeController->managedObjectContext();
   if (!context) return connectRawChildNodesReturningWithChangedParent(changedParent);
   Ref<NSArray> nodes;
-  context->withObserverSelectorCachePerformAccess(Id(this), HB_SEL("flushChildNodesAndNotify"),
-                                                  &_rawChildNodesObservation,
-                                                  [&] { nodes = connectRawChildNodesReturningWithChangedParent(changedParent); });
+  context->withObserverSelectorCachePerformAccess(
+      Id(this), HB_SEL("flushChildNodesAndNotify"), &_rawChildNodesObservation,
+      [&] { nodes = connectRawChildNodesReturningWithChangedParent(changedParent); });
   return nodes;
 }
 
 Ref<NSArray> HBTreeNode::connectRawChildNodesReturningWithChangedParent(std::vector<bool>& changedParent) {
   changedParent.clear();
   const Ref<HBTreeController> controller = _treeController;
-  if (!isRootNode() && controller->representedObjectIsDelegatedAsLeaf(_representedObject)) return NSArray::array();
+  if (!isRootNode() && controller->representedObjectIsDelegatedAsLeaf(_representedObject))
+    return NSArray::array();
   const Id children = controller->childrenOfRepresentedObject(_representedObject);
   if (NS::count(children) == 0) return NSArray::array();
   const Ref<NSMutableArray> nodes = NSMutableArray::arrayWithCapacity(NS::count(children));
@@ -170,13 +176,13 @@ Ref<NSArray> HBTreeNode::unsortedChildNodes() {
 }
 
 Ref<NSArray> HBTreeNode::sortAndObserveNodes(const Ref<NSArray>& nodes) {
-  // Group levels keep the grouping's order; the grouping of the controller fills this in.
-  if (_treeController->isGrouped()) return nodes;
+  if (_treeController->keepsOrderOfChildNodesOfNode(this)) return nodes;  // groups, in the grouping's order
   const Ref<HBManagedObjectContext> context = _treeController->managedObjectContext();
   if (!context) return _treeController->nodesBySortingNodes(nodes);
   Ref<NSArray> sorted;
-  context->withObserverSelectorCachePerformAccess(Id(this), HB_SEL("markNeedingResortAndNotify"), &_sortObservation,
-                                                  [&] { sorted = _treeController->nodesBySortingNodes(nodes); });
+  context->withObserverSelectorCachePerformAccess(
+      Id(this), HB_SEL("markNeedingResortAndNotify"), &_sortObservation,
+      [&] { sorted = _treeController->nodesBySortingNodes(nodes); });
   return sorted;
 }
 
@@ -232,7 +238,9 @@ Ref<HBTreeNode> HBTreeNode::nearestPresentRawParentNode() {
   return nullptr;
 }
 
-Ref<HBTreeNode> HBTreeNode::nearestPresentAncestor() { return isPresent() ? Ref<HBTreeNode>(this) : nearestPresentRawParentNode(); }
+Ref<HBTreeNode> HBTreeNode::nearestPresentAncestor() {
+  return isPresent() ? Ref<HBTreeNode>(this) : nearestPresentRawParentNode();
+}
 
 Ref<HBTreeNode> HBTreeNode::knownPresentAncestorNode() {
   if (!_treeController) return nullptr;

@@ -16,9 +16,9 @@ class NSSet;
 
 // Whether and why a node is shown.
 enum HBTreeNodePresence : int32_t {
-  HBTreeNodePresenceUnknown = 0,  // only directPresence answers it
-  HBTreeNodePresenceAbsent = 1,   // outside the raw tree, or filtered out
-  HBTreeNodePresencePresent = 2,  // passes the filter (always without filter or when grouped)
+  HBTreeNodePresenceUnknown = 0,                // only directPresence answers it
+  HBTreeNodePresenceAbsent = 1,                 // outside the raw tree, or filtered out
+  HBTreeNodePresencePresent = 2,                // passes the filter (always without filter or when grouped)
   HBTreeNodePresencePresentForDescendants = 3,  // shown only for a passing raw descendant (filter mode 0)
 };
 
@@ -51,10 +51,10 @@ enum HBTreeNodeFilterState : int32_t {
 // serve as dictionary keys.
 class HBTreeNode : public NSObject, virtual public NSCopying {
   HB_OBJECT(HBTreeNode, NSObject)
-public:
+ public:
   // Registers itself with the controller unless client-owned or without an object.
-  Ref<HBTreeNode> initWithTreeControllerIsClientOwnedRepresentedObject(const Ref<HBTreeController>& treeController,
-                                                                      bool isClientOwned, const Id& representedObject);
+  Ref<HBTreeNode> initWithTreeControllerIsClientOwnedRepresentedObject(
+      const Ref<HBTreeController>& treeController, bool isClientOwned, const Id& representedObject);
 
   // MARK: Life cycle and identity (HBTreeNode.cpp)
   Id representedObject() const { return _representedObject; }
@@ -165,11 +165,11 @@ public:
 
   Id copyWithZone(void*) const override { return Id(const_cast<HBTreeNode*>(this)); }
 
-protected:
+ protected:
   HBTreeNode();
   ~HBTreeNode() override;
 
-private:
+ private:
   void disposeObservationCache(Ref<HBDynamicDependency>& cache);
 
   Ref<HBDynamicDependency> _rawChildNodesObservation;  // HBObserverDependency; with a context only
@@ -184,6 +184,6 @@ private:
   HBTreeNodeFilterState _descendantFilterState = HBTreeNodeFilterStateUnknown;
   Ref<NSArray> _rawChildNodes;  // nil: not built
   Ref<HBTreeController> _treeController;
-  Id _representedObject;  // nil for the root node
+  Id _representedObject;                     // nil for the root node
   WeakRef<HBTreeNode> _directRawParentNode;  // the node whose raw list last took this one in
 };

@@ -9,7 +9,8 @@ HB_IMPLEMENT_CLASS(HBTreeNodeRepresentedObjectObservers, NSObject) {}
 
 HBTreeNodeRepresentedObjectObservers::~HBTreeNodeRepresentedObjectObservers() = default;
 
-void HBTreeNodeRepresentedObjectObservers::replace(Ref<HBDispatchObserver>& slot, const Ref<HBDispatchObserver>& observer) {
+void HBTreeNodeRepresentedObjectObservers::replace(Ref<HBDispatchObserver>& slot,
+                                                   const Ref<HBDispatchObserver>& observer) {
   if (slot == observer) return;
   if (slot) slot->dispose();
   slot = observer;
@@ -23,7 +24,8 @@ void HBTreeNodeRepresentedObjectObservers::setSortKeyPathsObserver(const Ref<HBD
   replace(sortKeyPathsObserver_, observer);
 }
 
-void HBTreeNodeRepresentedObjectObservers::setFilterKeyPathsObserver(const Ref<HBDispatchObserver>& observer) {
+void HBTreeNodeRepresentedObjectObservers::setFilterKeyPathsObserver(
+    const Ref<HBDispatchObserver>& observer) {
   replace(filterKeyPathsObserver_, observer);
 }
 

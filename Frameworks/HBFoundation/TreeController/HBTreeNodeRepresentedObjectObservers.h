@@ -11,7 +11,7 @@
 // when the node leaves the raw tree. Owner's thread only.
 class HBTreeNodeRepresentedObjectObservers : public NSObject {
   HB_OBJECT(HBTreeNodeRepresentedObjectObservers, NSObject)
-public:
+ public:
   Ref<HBDispatchObserver> treeStructureObserver() const { return treeStructureObserver_; }
   void setTreeStructureObserver(const Ref<HBDispatchObserver>& observer);
   Ref<HBDispatchObserver> sortKeyPathsObserver() const { return sortKeyPathsObserver_; }
@@ -21,11 +21,11 @@ public:
   // Disposes of all three and clears them.
   void dispose();
 
-protected:
+ protected:
   HBTreeNodeRepresentedObjectObservers() = default;
   ~HBTreeNodeRepresentedObjectObservers() override;
 
-private:
+ private:
   static void replace(Ref<HBDispatchObserver>& slot, const Ref<HBDispatchObserver>& observer);
 
   Ref<HBDispatchObserver> treeStructureObserver_;

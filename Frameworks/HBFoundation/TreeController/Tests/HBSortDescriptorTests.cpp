@@ -33,8 +33,8 @@ TEST(HBSortDescriptor, ValueOnlyForObjectsInItsClasses) {
       {"NoClassesAppliesToAll", nullptr, true, true},
       {"EmptySetAppliesToNone", NSSet::set(), false, false},
       {"SubclassesCount", NSSet::of({Id(NSDictionary::classObject())}), true, true},
-      {"OtherClassesDoNot", NSSet::of({Id(NSMutableDictionary::classObject()), Id(NSString::classObject())}), false,
-       true},
+      {"OtherClassesDoNot", NSSet::of({Id(NSMutableDictionary::classObject()), Id(NSString::classObject())}),
+       false, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -49,10 +49,13 @@ TEST(HBSortDescriptor, ValueOnlyForObjectsInItsClasses) {
 
 TEST(HBSortDescriptor, ReadsTheKeyPathOrTheObjectItself) {
   Ref<NSDictionary> item = NSDictionary::of({{u"a"_qs, NSDictionary::of({{u"b"_qs, NS::box(7)}})}});
-  EXPECT_TRUE(NS::isEqual(HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"a.b"_qs, true)->valueForObject(item),
-                          NS::box(7)));
-  EXPECT_EQ(HBSortDescriptor::sortDescriptorWithKeyPathAscending(QString(), true)->valueForObject(item), Id(item));
-  EXPECT_FALSE(HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"missing"_qs, true)->valueForObject(item));
+  EXPECT_TRUE(
+      NS::isEqual(HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"a.b"_qs, true)->valueForObject(item),
+                  NS::box(7)));
+  EXPECT_EQ(HBSortDescriptor::sortDescriptorWithKeyPathAscending(QString(), true)->valueForObject(item),
+            Id(item));
+  EXPECT_FALSE(
+      HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"missing"_qs, true)->valueForObject(item));
 }
 
 }  // namespace
@@ -62,8 +65,8 @@ TEST(HBSortDescriptor, ReadsTheKeyPathOrTheObjectItself) {
 namespace {
 
 Ref<HBSortDescriptor> descriptor(const char* keyPath, bool ascending, Ref<NSSet> classes = nullptr) {
-  return HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(QString::fromUtf8(keyPath), ascending,
-                                                                           classes);
+  return HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(QString::fromUtf8(keyPath),
+                                                                           ascending, classes);
 }
 
 Ref<NSSet> classes(std::initializer_list<NSClass*> list) {
@@ -103,27 +106,34 @@ TEST(HBSortDescriptor, MatchingAndNotMatchingAClass) {
   NSClass* dictionary = NSDictionary::classObject();
   NSClass* mutableDictionary = NSMutableDictionary::classObject();
   NSClass* string = NSString::classObject();
-  const Ref<NSArray> list = NSArray::of({descriptor("any", true), descriptor("dict", false, classes({dictionary})),
-                                         descriptor("str", true, classes({string}))});
+  const Ref<NSArray> list =
+      NSArray::of({descriptor("any", true), descriptor("dict", false, classes({dictionary})),
+                   descriptor("str", true, classes({string}))});
 
-  const Ref<NSArray> matching = HBSortDescriptor::descriptorsMatchingObjectClassInDescriptors(mutableDictionary, list);
+  const Ref<NSArray> matching =
+      HBSortDescriptor::descriptorsMatchingObjectClassInDescriptors(mutableDictionary, list);
   ASSERT_EQ(matching->count(), 2u);
   // Copies limited to exactly the subclass asked for, in the list's order.
   EXPECT_TRUE(NS::isEqual(matching->objectAtIndex(0), descriptor("any", true, classes({mutableDictionary}))));
-  EXPECT_TRUE(NS::isEqual(matching->objectAtIndex(1), descriptor("dict", false, classes({mutableDictionary}))));
+  EXPECT_TRUE(
+      NS::isEqual(matching->objectAtIndex(1), descriptor("dict", false, classes({mutableDictionary}))));
 
-  const Ref<NSArray> notMatching = HBSortDescriptor::descriptorsNotMatchingObjectClassInDescriptors(mutableDictionary, list);
+  const Ref<NSArray> notMatching =
+      HBSortDescriptor::descriptorsNotMatchingObjectClassInDescriptors(mutableDictionary, list);
   ASSERT_EQ(notMatching->count(), 1u);  // a descriptor without classes is never in it
   EXPECT_EQ(notMatching->objectAtIndex(0).as<HBSortDescriptor>()->keyPath(), u"str"_qs);
 }
 
 TEST(HBSortDescriptor, AnObjectOutsideTheClassesSortsAfterOneWithAValueInBothDirections) {
   const Ref<NSDictionary> plain = NSDictionary::of({{u"size"_qs, NS::box(9)}});
-  const Ref<NSDictionary> limited = NSMutableDictionary::dictionaryWithDictionary(NSDictionary::of({{u"size"_qs, NS::box(1)}}));
+  const Ref<NSDictionary> limited =
+      NSMutableDictionary::dictionaryWithDictionary(NSDictionary::of({{u"size"_qs, NS::box(1)}}));
   for (bool ascending : {true, false}) {
     SCOPED_TRACE(ascending ? "ascending" : "descending");
-    const Ref<NSArray> descriptors = NSArray::of({descriptor("size", ascending, classes({NSMutableDictionary::classObject()}))});
-    const Ref<NSArray> sorted = NSArray::of({plain, limited})->sortedArrayUsingDescriptorsLocaleMapping(descriptors, nullptr);
+    const Ref<NSArray> descriptors =
+        NSArray::of({descriptor("size", ascending, classes({NSMutableDictionary::classObject()}))});
+    const Ref<NSArray> sorted =
+        NSArray::of({plain, limited})->sortedArrayUsingDescriptorsLocaleMapping(descriptors, nullptr);
     EXPECT_EQ(sorted->objectAtIndex(0), Id(limited));
   }
 }
@@ -134,9 +144,11 @@ TEST(HBSortDescriptor, EqualityReversalAndDescription) {
   EXPECT_EQ(a->hash(), descriptor("a.b", true, classes({NSString::classObject()}))->hash());
   EXPECT_FALSE(NS::isEqual(a, descriptor("a.b", true)));
   EXPECT_FALSE(NS::isEqual(a, descriptor("a.b", false, classes({NSString::classObject()}))));
-  EXPECT_TRUE(NS::isEqual(a->reversedSortDescriptor(), descriptor("a.b", false, classes({NSString::classObject()}))));
+  EXPECT_TRUE(
+      NS::isEqual(a->reversedSortDescriptor(), descriptor("a.b", false, classes({NSString::classObject()}))));
   EXPECT_EQ(a->copy(), Id(a));
-  EXPECT_TRUE(descriptor("k", false)->description().endsWith(u" keyPath: k ascending: 0 objectClasses:(null)"_qs));
+  EXPECT_TRUE(
+      descriptor("k", false)->description().endsWith(u" keyPath: k ascending: 0 objectClasses:(null)"_qs));
 }
 
 // Rows of descriptors written in all three forms and read back.
@@ -158,33 +170,41 @@ TEST(HBSortDescriptor, EveryStoredFormReadsBackEqualWithSortedClassNames) {
     SCOPED_TRACE(row.name);
     const Ref<NSXMLElement> xml = row.descriptor->XMLElementWithNameCoder(QString(), nullptr);
     EXPECT_EQ(xml->XMLString(), QString::fromUtf8(row.xml));
-    EXPECT_TRUE(NS::isEqual(HBXMLCoder::alloc()->init()->decodeObjectFromXMLElementError(xml, nullptr), row.descriptor));
+    EXPECT_TRUE(NS::isEqual(HBXMLCoder::alloc()->init()->decodeObjectFromXMLElementError(xml, nullptr),
+                            row.descriptor));
 
     const Id pList = row.descriptor->pListRepresentationWithOptionsContext(nullptr, nullptr);
-    EXPECT_TRUE(NS::isEqual(HBSortDescriptor::alloc()->initWithPListContextError(pList, nullptr, nullptr), row.descriptor));
+    EXPECT_TRUE(NS::isEqual(HBSortDescriptor::alloc()->initWithPListContextError(pList, nullptr, nullptr),
+                            row.descriptor));
 
     Ref<NSError> error;
     const QByteArray archive =
         NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(row.descriptor, true, &error);
-    const Id fromArchive =
-        NSKeyedUnarchiver::unarchivedObjectOfClassFromDataError(HBSortDescriptor::classObject(), archive, &error);
+    const Id fromArchive = NSKeyedUnarchiver::unarchivedObjectOfClassFromDataError(
+        HBSortDescriptor::classObject(), archive, &error);
     EXPECT_TRUE(NS::isEqual(fromArchive, row.descriptor)) << NS::description(error).toStdString();
   }
   const Ref<HBSortDescriptor> limited = descriptor("size", false, classes({string, array}));
-  EXPECT_TRUE(NS::isEqual(limited->pListRepresentationWithObjectClasses(true).as<NSDictionary>()->objectForKey(u"objectClasses"_qs),
-                          NSArray::of({u"NSArray"_qs, u"NSString"_qs})));
+  EXPECT_TRUE(
+      NS::isEqual(limited->pListRepresentationWithObjectClasses(true).as<NSDictionary>()->objectForKey(
+                      u"objectClasses"_qs),
+                  NSArray::of({u"NSArray"_qs, u"NSString"_qs})));
   // Without classes, or when not asked for, the property list names none.
-  EXPECT_TRUE(NS::isEqual(limited->pListRepresentationWithObjectClasses(false),
-                          NSDictionary::of({{u"keyPath"_qs, u"size"_qs}, {u"ascending"_qs, NSNumber::no()}})));
+  EXPECT_TRUE(
+      NS::isEqual(limited->pListRepresentationWithObjectClasses(false),
+                  NSDictionary::of({{u"keyPath"_qs, u"size"_qs}, {u"ascending"_qs, NSNumber::no()}})));
   const Ref<HBMutableOrderedDictionary> ordered =
-      descriptor("k", true)->pListRepresentationWithOptionsContext(nullptr, nullptr).as<HBMutableOrderedDictionary>();
+      descriptor("k", true)
+          ->pListRepresentationWithOptionsContext(nullptr, nullptr)
+          .as<HBMutableOrderedDictionary>();
   ASSERT_TRUE(ordered);
   EXPECT_TRUE(ordered->allKeys()->isEqualToArray(NSArray::of({u"keyPath"_qs, u"ascending"_qs})));
 }
 
 TEST(HBSortDescriptor, MissingDirectionReadsAscendingFromAPropertyListButDescendingFromAnArchive) {
   const Id fromPList = HBSortDescriptor::alloc()->initWithPListContextError(
-      NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, NSArray::array()}}), nullptr, nullptr);
+      NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, NSArray::array()}}), nullptr,
+      nullptr);
   EXPECT_TRUE(NS::isEqual(fromPList, descriptor("k", true)));  // an empty class list: all classes
 
   const Ref<NSKeyedArchiver> archiver = NSKeyedArchiver::alloc()->initRequiringSecureCoding(true);
@@ -204,8 +224,10 @@ TEST(HBSortDescriptor, ReadersRefuseMalformedForms) {
       {"NotADictionary", NSArray::of({u"k"_qs})},
       {"KeyPathNotAString", NSDictionary::of({{u"keyPath"_qs, NS::box(1)}})},
       {"AscendingNotANumber", NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"ascending"_qs, u"yes"_qs}})},
-      {"ClassesNotAnArray", NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, u"NSString"_qs}})},
-      {"UnknownClass", NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, NSArray::of({u"NoSuchClass"_qs})}})},
+      {"ClassesNotAnArray",
+       NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, u"NSString"_qs}})},
+      {"UnknownClass",
+       NSDictionary::of({{u"keyPath"_qs, u"k"_qs}, {u"objectClasses"_qs, NSArray::of({u"NoSuchClass"_qs})}})},
   };
   for (const auto& row : pListRows) {
     SCOPED_TRACE(row.name);
@@ -221,17 +243,22 @@ TEST(HBSortDescriptor, ReadersRefuseMalformedForms) {
     const char* xml;
     const char* message;  // nullptr: read, ascending
   } xmlRows[] = {
-      {"AnyOtherTextIsAscending", R"(<sortDescriptor ascending="no"><key value="k"/></sortDescriptor>)", nullptr},
+      {"AnyOtherTextIsAscending", R"(<sortDescriptor ascending="no"><key value="k"/></sortDescriptor>)",
+       nullptr},
       {"NoKey", R"(<sortDescriptor ascending="true"/>)", "Invalid sortDescriptor XML element: "},
-      {"KeyWithoutValue", R"(<sortDescriptor ascending="true"><key/></sortDescriptor>)", "Invalid sortDescriptor XML element: "},
-      {"NoAscending", R"(<sortDescriptor><key value="k"/></sortDescriptor>)", "Invalid sortDescriptor XML element: "},
-      {"UnknownClass", R"(<sortDescriptor ascending="true"><key value="k"/><class name="NoSuchClass"/></sortDescriptor>)",
+      {"KeyWithoutValue", R"(<sortDescriptor ascending="true"><key/></sortDescriptor>)",
+       "Invalid sortDescriptor XML element: "},
+      {"NoAscending", R"(<sortDescriptor><key value="k"/></sortDescriptor>)",
+       "Invalid sortDescriptor XML element: "},
+      {"UnknownClass",
+       R"(<sortDescriptor ascending="true"><key value="k"/><class name="NoSuchClass"/></sortDescriptor>)",
        "Invalid objectClass NoSuchClass in sortDescriptor XML element: "},
   };
   for (const auto& row : xmlRows) {
     SCOPED_TRACE(row.name);
     Ref<NSError> error;
-    const Ref<HBSortDescriptor> read = HBSortDescriptor::alloc()->initWithXMLElementCoderError(element(row.xml), nullptr, &error);
+    const Ref<HBSortDescriptor> read =
+        HBSortDescriptor::alloc()->initWithXMLElementCoderError(element(row.xml), nullptr, &error);
     if (!row.message) {
       EXPECT_TRUE(NS::isEqual(read, descriptor("k", true)));
       continue;

@@ -24,26 +24,27 @@ namespace {
 
 class TcManagedItem : public HBManagedObject {
   HB_OBJECT(TcManagedItem, HBManagedObject)
-protected:
+ protected:
   TcManagedItem() = default;
 };
 
 // Counts the notifications it hears.
 class TcCountingDelegate : public NSObject, virtual public HBTreeControllerDelegate {
   HB_OBJECT(TcCountingDelegate, NSObject)
-public:
-  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>& nodes,
+ public:
+  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                             const Ref<NSSet>& nodes,
                                                              bool forReordering) override {
     changed.push_back({nodes, forReordering});
   }
-  void treeControllerCoalescedDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>&,
-                                                                      bool) override {
+  void treeControllerCoalescedDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                                      const Ref<NSSet>&, bool) override {
     ++coalesced;
   }
   std::vector<std::pair<Ref<NSSet>, bool>> changed;
   int coalesced = 0;
 
-protected:
+ protected:
   TcCountingDelegate() = default;
 };
 
@@ -76,19 +77,21 @@ QString nameOf(const Id& object) { return Boxing<QString>::unbox(object->valueFo
 
 QString names(const Ref<HBTreeNode>& node) {
   QStringList list;
-  for (const Id& child : node->childNodes()->enumerable()) list.append(nameOf(child.as<HBTreeNode>()->representedObject()));
+  for (const Id& child : node->childNodes()->enumerable())
+    list.append(nameOf(child.as<HBTreeNode>()->representedObject()));
   return list.join(u' ');
 }
 
 class TreeControllerObservationTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     controller = HBTreeController::alloc()->init();
     controller->setManagedObjectContext(stack.context);
     controller->setChildrenKeyPath(u"children"_qs);
     controller->setParentKeyPath(u"parent"_qs);
     controller->setDelegate(delegate);
-    controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+    controller->setSortDescriptors(
+        NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
     root = insert("root", 0);
     a = insert("a", 2, root);
     b = insert("b", 1, root);
@@ -141,9 +144,11 @@ TEST_F(TreeControllerObservationTest, RecordedReadsFlushAndResortTheirNodes) {
 }
 
 TEST_F(TreeControllerObservationTest, DeletedObjectsLoseTheirNodesAtOnce) {
-  const Ref<HBTreeNode> rootItemNode = controller->nodeForObjectCreateIfNone(root, true);
+  EXPECT_EQ(names(controller->rootNode()), u"root"_qs);
+  const Ref<HBTreeNode> rootItemNode = controller->nodeForObject(root);
   EXPECT_EQ(names(rootItemNode), u"b a"_qs);
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a);
+  ASSERT_TRUE(aNode);
   stack.context->deleteObject(a);
   stack.context->processPendingChanges();
   EXPECT_FALSE(aNode->isInRawTree());
@@ -168,9 +173,11 @@ TEST_F(TreeControllerObservationTest, DeletingTheSingleRootObjectClearsIt) {
 
 TEST_F(TreeControllerObservationTest, KeyValueObserversGiveWayToAContextAndComeBackWithoutOne) {
   controller->setManagedObjectContext(nullptr);
-  const Ref<HBTreeNode> rootItemNode = controller->nodeForObjectCreateIfNone(root, true);
+  EXPECT_EQ(names(controller->rootNode()), u"root"_qs);
+  const Ref<HBTreeNode> rootItemNode = controller->nodeForObject(root);
   EXPECT_EQ(names(rootItemNode), u"b a"_qs);
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a);
+  ASSERT_TRUE(aNode);
   ASSERT_TRUE(controller->observersForNode(aNode));
   const Ref<HBDispatchObserver> sortObserver = controller->observersForNode(aNode)->sortKeyPathsObserver();
   ASSERT_TRUE(sortObserver);

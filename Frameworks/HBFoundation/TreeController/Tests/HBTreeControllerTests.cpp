@@ -23,17 +23,17 @@
 // A key-value coding object with children; its setters notify.
 class TcItem : public NSObject {
   HB_OBJECT(TcItem, NSObject)
-public:
+ public:
   HB_PROPERTY(QString, "name", name, setName)
   HB_PROPERTY(int64_t, "rank", rank, setRank)
   HB_PROPERTY(Ref<NSArray>, "children", children, setChildren)
   Ref<TcItem> parent() const { return parent_.lock(); }
   void setParent(const Ref<TcItem>& parent) { parent_ = parent; }
 
-protected:
+ protected:
   TcItem() = default;
 
-private:
+ private:
   WeakRef<TcItem> parent_;
 };
 HB_IMPLEMENT_CLASS(TcItem, NSObject) {
@@ -46,7 +46,7 @@ HB_IMPLEMENT_CLASS(TcItem, NSObject) {
 // The class a sort descriptor is limited to.
 class TcMilestone : public TcItem {
   HB_OBJECT(TcMilestone, TcItem)
-protected:
+ protected:
   TcMilestone() = default;
 };
 HB_IMPLEMENT_CLASS(TcMilestone, TcItem) {}
@@ -54,28 +54,31 @@ HB_IMPLEMENT_CLASS(TcMilestone, TcItem) {}
 // Records the change notifications.
 class TcDelegate : public NSObject, virtual public HBTreeControllerDelegate {
   HB_OBJECT(TcDelegate, NSObject)
-public:
+ public:
   struct Change {
     bool did;
     Ref<NSSet> nodes;
     bool forReordering;
   };
-  void treeControllerWillChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>& nodes,
+  void treeControllerWillChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                              const Ref<NSSet>& nodes,
                                                               bool forReordering) override {
     changes.push_back({false, nodes, forReordering});
   }
-  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&, const Ref<NSSet>& nodes,
+  void treeControllerDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
+                                                             const Ref<NSSet>& nodes,
                                                              bool forReordering) override {
     changes.push_back({true, nodes, forReordering});
   }
   void treeControllerCoalescedDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
-                                                                      const Ref<NSSet>& nodes, bool forReordering) override {
+                                                                      const Ref<NSSet>& nodes,
+                                                                      bool forReordering) override {
     coalesced.push_back({true, nodes, forReordering});
   }
   std::vector<Change> changes;
   std::vector<Change> coalesced;
 
-protected:
+ protected:
   TcDelegate() = default;
 };
 HB_IMPLEMENT_CLASS(TcDelegate, NSObject) {
@@ -91,7 +94,7 @@ HB_IMPLEMENT_CLASS(TcDelegate, NSObject) {
 // Also gives children itself, calls objects named "leaf…" leaves and reuses orphans.
 class TcChildrenDelegate : public TcDelegate {
   HB_OBJECT(TcChildrenDelegate, TcDelegate)
-public:
+ public:
   Id treeControllerChildrenOfRepresentedObject(const Ref<HBTreeController>&, const Id& object) override {
     return object.as<TcItem>()->children();
   }
@@ -99,25 +102,50 @@ public:
     leafQuestions.push_back(object);
     return object && object.as<TcItem>()->name().startsWith(u"leaf"_qs);
   }
-  Ref<HBTreeNode> treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes(const Ref<HBTreeController>&,
-                                                                                 const Id&, const Ref<NSSet>& orphans) override {
+  Ref<HBTreeNode> treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes(
+      const Ref<HBTreeController>&, const Id&, const Ref<NSSet>& orphans) override {
     if (reuseName.isNull()) return nullptr;
-    return orphans->match([&](const Id& orphan) {
-             return orphan.as<HBTreeNode>()->representedObject().as<TcItem>()->name() == reuseName;
-           }).as<HBTreeNode>();
+    return orphans
+        ->match([&](const Id& orphan) {
+          return orphan.as<HBTreeNode>()->representedObject().as<TcItem>()->name() == reuseName;
+        })
+        .as<HBTreeNode>();
   }
   std::vector<Id> leafQuestions;
   QString reuseName;  // the orphan of the object with this name is handed on
 
-protected:
+ protected:
   TcChildrenDelegate() = default;
 };
 HB_IMPLEMENT_CLASS(TcChildrenDelegate, TcDelegate) {
   HB_METHOD(b, "treeController:childrenOfRepresentedObject:", TcChildrenDelegate,
             treeControllerChildrenOfRepresentedObject);
-  HB_METHOD(b, "treeController:representedObjectIsLeaf:", TcChildrenDelegate, treeControllerRepresentedObjectIsLeaf);
+  HB_METHOD(b, "treeController:representedObjectIsLeaf:", TcChildrenDelegate,
+            treeControllerRepresentedObjectIsLeaf);
   HB_METHOD(b, "treeController:nodeToBeReusedForRepresentedObject:inOrphanedNodes:", TcChildrenDelegate,
             treeControllerNodeToBeReusedForRepresentedObjectInOrphanedNodes);
+}
+
+// Lets objects named "keep…" pass every filter and ties nodes of objects named "tied…" to a
+// passing parent.
+class TcFilterDelegate : public TcDelegate {
+  HB_OBJECT(TcFilterDelegate, TcDelegate)
+ public:
+  bool treeControllerIsObjectUnfilterable(const Ref<HBTreeController>&, const Id& object) override {
+    return object.as<TcItem>()->name().startsWith(u"keep"_qs);
+  }
+  bool treeControllerDoesNodeRequireUnfilteredParent(const Ref<HBTreeController>&,
+                                                     const Ref<HBTreeNode>& node) override {
+    return node->representedObject().as<TcItem>()->name().startsWith(u"tied"_qs);
+  }
+
+ protected:
+  TcFilterDelegate() = default;
+};
+HB_IMPLEMENT_CLASS(TcFilterDelegate, TcDelegate) {
+  HB_METHOD(b, "treeController:isObjectUnfilterable:", TcFilterDelegate, treeControllerIsObjectUnfilterable);
+  HB_METHOD(b, "treeController:doesNodeRequireUnfilteredParent:", TcFilterDelegate,
+            treeControllerDoesNodeRequireUnfilteredParent);
 }
 
 namespace {
@@ -150,7 +178,7 @@ void removeChild(const Ref<TcItem>& parent, const Ref<TcItem>& child) {
 }
 
 class TreeControllerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     controller = HBTreeController::alloc()->init();
     controller->setChildrenKeyPath(u"children"_qs);
@@ -195,6 +223,7 @@ TEST_F(TreeControllerTest, BuildsFromTheChildrenKeyPathWithOneNodePerObject) {
   // A rebuild finds the same nodes in the registry.
   const Ref<HBTreeNode> bNode = controller->nodeForObject(b);
   controller->flush();
+  EXPECT_EQ(names(controller->rootNode()), u"a e"_qs);
   EXPECT_EQ(names(controller->nodeForObject(a)), u"b c"_qs);
   EXPECT_EQ(controller->nodeForObject(b), bNode);
   EXPECT_EQ(controller->nodeForObjectCreateIfNone(b, true), bNode);
@@ -208,10 +237,10 @@ TEST_F(TreeControllerTest, SortsByTwoDescriptorsTheFirstLimitedToAClass) {
   const Ref<TcItem> m1 = item<TcMilestone>("m1", 2), m2 = item<TcMilestone>("m2", 1);
   const Ref<TcItem> x = item("x", 0), y = item("y", 9);
   controller->setRootObjects(NSArray::of({y, m1, x, m2}));
-  controller->setSortDescriptors(NSArray::of(
-      {HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(u"rank"_qs, true,
-                                                                        NSSet::of({Id(TcMilestone::classObject())})),
-       HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"name"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscendingObjectClasses(
+                       u"rank"_qs, true, NSSet::of({Id(TcMilestone::classObject())})),
+                   HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"name"_qs, true)}));
   EXPECT_EQ(names(controller->rootNode()), u"m2 m1 x y"_qs);
   EXPECT_TRUE(NS::isEqual(controller->classesBySortKeyPath()->objectForKey(u"rank"_qs),
                           NSSet::of({Id(TcMilestone::classObject())})));
@@ -241,7 +270,8 @@ TEST_F(TreeControllerTest, DelegateGivesChildrenAndLeavesButIsNeverAskedAboutThe
   EXPECT_EQ(names(rootItemNode), u"inner leafy"_qs);
   EXPECT_EQ(controller->nodeForObject(leaf)->childNodes()->count(), 0u);
   EXPECT_FALSE(controller->nodeForObject(leaf)->descendantNodes()) << "a leaf has none, not an empty set";
-  for (const Id& asked : childrenDelegate->leafQuestions) EXPECT_TRUE(asked) << "the root node's nil was asked";
+  for (const Id& asked : childrenDelegate->leafQuestions)
+    EXPECT_TRUE(asked) << "the root node's nil was asked";
 }
 
 TEST_F(TreeControllerTest, OrphansAreReusedWithinTheirLifeTimeAndDisposedAfter) {
@@ -316,7 +346,8 @@ TEST_F(TreeControllerTest, DelegateMayHandAnOrphanToAnotherObject) {
 
 TEST_F(TreeControllerTest, SuspendedResortingCollectsAndNotifiesOnceAtTheLastEnable) {
   makeTree();
-  controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
   buildAll();
   EXPECT_EQ(names(controller->nodeForObject(a)), u"c b"_qs);
   EXPECT_EQ(names(controller->rootNode()), u"e a"_qs);
@@ -348,11 +379,12 @@ TEST_F(TreeControllerTest, CoalescesDidChangesUntilTheNextTurn) {
   buildAll();
   names(controller->nodeForObject(a));  // shown lists, whose changes are told
   names(controller->nodeForObject(c));
-  ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
+  ASSERT_TRUE(
+      HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));  // of setting the roots
   delegate->coalesced.clear();
   const Ref<HBTreeNode> aNode = controller->nodeForObject(a), cNode = controller->nodeForObject(c);
-  controller->flushChildNodesOfNodesNotifyDelegate(aNode, true);
-  controller->markNodesNeedingResortNotifyDelegate(cNode, true);
+  controller->flushChildNodesOfNodesNotifyDelegate(cNode, true);
+  controller->markNodesNeedingResortNotifyDelegate(aNode, true);
   EXPECT_TRUE(delegate->coalesced.empty()) << "not before the next turn";
   ASSERT_TRUE(HB::Testing::runMainLoopUntil([&] { return !delegate->coalesced.empty(); }));
   ASSERT_EQ(delegate->coalesced.size(), 1u);
@@ -372,12 +404,14 @@ TEST_F(TreeControllerTest, EqualSettingsAndEmptyTreesNotifyNobody) {
   EXPECT_TRUE(delegate->changes.empty()) << "nothing shown";
   makeTree();
   buildAll();
-  const Ref<NSArray> descriptors = NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)});
+  const Ref<NSArray> descriptors =
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)});
   controller->setSortDescriptors(descriptors);
   delegate->changes.clear();
   controller->setRootObjects(NSArray::of({a, e}));
   controller->setChildrenKeyPath(u"children"_qs);
-  controller->setSortDescriptors(NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
+  controller->setSortDescriptors(
+      NSArray::of({HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"rank"_qs, true)}));
   EXPECT_TRUE(delegate->changes.empty());
 }
 
@@ -447,16 +481,18 @@ TEST_F(TreeControllerTest, TreeOrderAndEnumeration) {
 
   // Outline order from d: its subtree, then e after its ancestors' siblings; a stop ends it.
   visited.clear();
-  controller->enumerateNodesStartingAtNodeUsingBlock(dNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
-    visited.push_back(node->representedObject().as<TcItem>()->name());
-    stop = visited.size() == 2;
-  });
+  controller->enumerateNodesStartingAtNodeUsingBlock(
+      dNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
+        visited.push_back(node->representedObject().as<TcItem>()->name());
+        stop = visited.size() == 2;
+      });
   EXPECT_EQ(visited, (std::vector<QString>{u"d"_qs, u"e"_qs}));
   visited.clear();
-  controller->enumerateNodesStartingAtNodeUsingBlock(bNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
-    visited.push_back(node->representedObject().as<TcItem>()->name());
-    stop = node->representedObject() == Id(c);
-  });
+  controller->enumerateNodesStartingAtNodeUsingBlock(
+      bNode, [&](const Ref<HBTreeNode>& node, bool&, bool& stop) {
+        visited.push_back(node->representedObject().as<TcItem>()->name());
+        stop = node->representedObject() == Id(c);
+      });
   EXPECT_EQ(visited, (std::vector<QString>{u"b"_qs, u"c"_qs}));
 }
 
@@ -470,6 +506,122 @@ TEST_F(TreeControllerTest, NodeOutsideTheTreeIsAbsentAndCanBeValidatedBackThroug
   EXPECT_TRUE(dNode->ensureSelectable()) << "builds the raw lists from the root down";
   EXPECT_EQ(dNode->parentNode(), controller->nodeForObject(c));
   EXPECT_EQ(dNode->level(), 2);
+}
+
+}  // namespace
+
+// MARK: Filtering
+
+namespace {
+
+class TreeFilteringTest : public TreeControllerTest {
+ protected:
+  // a (b (d), c), e; only d named as the filter asks.
+  void SetUp() override {
+    TreeControllerTest::SetUp();
+    makeTree();
+    buildAll();
+  }
+  Ref<HBTreeNode> node(const Ref<TcItem>& object) { return controller->nodeForObject(object); }
+};
+
+TEST_F(TreeFilteringTest, ModesArrangePassingNodes) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  const struct {
+    const char* name;
+    HBTreeFilterMode mode;
+    const char* rootShows;
+    const char* aShows;  // nullptr: a is not shown
+    int64_t dLevel;
+  } rows[] = {
+      {"ShowNonMatchingHierarchy", HBTreeFilterModeShowNonMatchingHierarchy, "a", "c", 2},
+      {"HideNonMatchingHierarchy", HBTreeFilterModeHideNonMatchingHierarchy, "d", nullptr, 0},
+      {"Flat", HBTreeFilterModeFlat, "d", nullptr, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    controller->setFilterMode(row.mode);
+    EXPECT_EQ(names(controller->rootNode()), QString::fromUtf8(row.rootShows));
+    if (row.aShows) {
+      EXPECT_EQ(names(node(a)), QString::fromUtf8(row.aShows));
+      EXPECT_EQ(node(a)->presence(), HBTreeNodePresencePresentForDescendants);
+    } else {
+      EXPECT_FALSE(node(a)->isPresent());
+      EXPECT_EQ(node(a)->childNodes()->count(), 0u);
+    }
+    EXPECT_EQ(node(d)->level(), row.dLevel);
+    EXPECT_EQ(node(d)->presence(), HBTreeNodePresencePresent);
+    EXPECT_FALSE(node(e)->isPresent());
+  }
+}
+
+TEST_F(TreeFilteringTest, AChangedFilteredPropertyHidesTheHierarchyWithNotification) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  EXPECT_EQ(names(controller->rootNode()), u"a"_qs);
+  EXPECT_EQ(names(node(a)), u"c"_qs);
+  EXPECT_EQ(names(node(c)), u"d"_qs);
+  delegate->changes.clear();
+  d->setName(u"x"_qs);
+  ASSERT_EQ(delegate->changes.size(), 2u);
+  EXPECT_TRUE(delegate->changes[1].forReordering) << "filter changes are told as reorderings";
+  EXPECT_TRUE(delegate->changes[1].nodes->containsObject(controller->rootNode()));
+  EXPECT_EQ(names(controller->rootNode()), u""_qs);
+
+  // Setting an equal predicate and the same mode again changes nothing.
+  delegate->changes.clear();
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name == \"d\""_qs));
+  controller->setFilterMode(HBTreeFilterModeShowNonMatchingHierarchy);
+  EXPECT_TRUE(delegate->changes.empty());
+}
+
+TEST_F(TreeFilteringTest, SuspendedFilteringKeepsTheEditedRowUntilTheLastEnable) {
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"rank > 1"_qs));
+  EXPECT_EQ(names(node(a)), u"b c"_qs);
+  delegate->changes.clear();
+  controller->disableFiltering();
+  b->setRank(0);
+  EXPECT_TRUE(delegate->changes.empty());
+  EXPECT_EQ(names(node(a)), u"b c"_qs) << "the edited row stays";
+  controller->enableFiltering();
+  ASSERT_EQ(delegate->changes.size(), 2u);
+  EXPECT_TRUE(delegate->changes[1].forReordering);
+  EXPECT_EQ(names(node(a)), u"c"_qs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeControllerTest, UnfilterableObjectsPassAndTiedNodesNeedAPassingParent) {
+  const Ref<TcFilterDelegate> filterDelegate = TcFilterDelegate::alloc();  // held weakly by the controller
+  controller->setDelegate(filterDelegate);
+  // px passes; under it tiedx passes with its passing parent. qy fails; under it tiedux fails
+  // with its failing parent, and keepy passes although the predicate fails.
+  const Ref<TcItem> tiedx = item("tiedx"), tiedux = item("tiedux"), keepy = item("keepy");
+  const Ref<TcItem> px = item("px", 0, {tiedx}), qy = item("qy", 0, {tiedux, keepy});
+  controller->setRootObjects(NSArray::of({px, qy}));
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"name ENDSWITH \"x\""_qs));
+  const struct {
+    const char* name;
+    HBTreeFilterMode mode;
+    const char* rootShows;
+    const char* pxShows;
+  } rows[] = {
+      {"ShowNonMatchingHierarchy", HBTreeFilterModeShowNonMatchingHierarchy, "px qy", "tiedx"},
+      {"HideNonMatchingHierarchy", HBTreeFilterModeHideNonMatchingHierarchy, "px keepy", "tiedx"},
+      // Tied nodes pass only at the top level in flat mode.
+      {"Flat", HBTreeFilterModeFlat, "px keepy", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    controller->setFilterMode(row.mode);
+    buildAll();
+    EXPECT_EQ(names(controller->rootNode()), QString::fromUtf8(row.rootShows));
+    EXPECT_EQ(names(controller->nodeForObject(px)), QString::fromUtf8(row.pxShows));
+    EXPECT_FALSE(controller->nodeForObject(tiedux)->isPresent());
+  }
+  controller->setFilterMode(HBTreeFilterModeShowNonMatchingHierarchy);
+  EXPECT_EQ(names(controller->nodeForObject(qy)), u"keepy"_qs);
 }
 
 }  // namespace
