@@ -6,6 +6,7 @@
 #include "HBFoundation/CoreData/HBObserverDependency.h"
 #include "HBFoundation/Extensions/NSString-HBExtensions.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
@@ -38,6 +39,9 @@ HB_IMPLEMENT_CLASS(HBGroup, NSObject) {
   HB_METHOD(b, "flushDerivedValuesForObserver:", HBGroup, flushDerivedValuesForObserver);
   HB_METHOD(b, "debugTitle", HBGroup, debugTitle);
 }
+
+HBGroup::HBGroup() = default;
+HBGroup::~HBGroup() = default;
 
 // MARK: Initialisers
 
@@ -281,6 +285,7 @@ Id HBGroup::cumulateValuesForKeyPathMode(const QString& keyPath, int32_t mode) {
 
 Id HBGroup::calculateDerivedValueForKeyPathUsingBlock(const QString& keyPath, HB::FunctionRef<Id()> block) {
   if (!managedObjectContext_) return block();
+  recordCurrentReadersOfKeyPath(keyPath);
   Id result;
   bool computed = false;
   performAccessForDerivedValueWithKeyPathUsingBlock(keyPath, [&] {
@@ -319,10 +324,33 @@ void HBGroup::performAccessForDerivedValueWithKeyPathUsingBlock(const QString& k
                                                                  &dependency, [&] { block(); });
 }
 
+// A cached value is read without reading the members' properties again, so an access that
+// reads it (a parent group computing its own value, a view) would not learn of their changes.
+// Such readers are kept per key path and fired when the value is dropped.
+void HBGroup::recordCurrentReadersOfKeyPath(const QString& keyPath) {
+  managedObjectContext_->enumerateCurrentlyPerformingObserverCachesUsingBlock([&](HBDynamicDependency* reader) {
+    if (!_readersByKeyPath) _readersByKeyPath = NSMutableDictionary::dictionary();
+    Ref<NSMutableArray> readers = _readersByKeyPath->objectForKey(Id(keyPath)).as<NSMutableArray>();
+    if (!readers) {
+      readers = NSMutableArray::array();
+      _readersByKeyPath->setObjectForKey(readers, Id(keyPath));
+    }
+    if (!readers->containsObjectIdenticalTo(Id(reader))) readers->addObject(Id(reader));
+  });
+}
+
 void HBGroup::flushDerivedValuesForObserver(const Id& dependency) {
   const Ref<HBObserverDependency> observer = dependency.as<HBObserverDependency>();
-  if (!observer || !_derivedValueByKeyPath) return;
-  if (const Id keyPath = observer->representedObject()) _derivedValueByKeyPath->removeObjectForKey(keyPath);
+  const Id keyPath = observer ? observer->representedObject() : Id();
+  if (!keyPath) return;
+  if (_derivedValueByKeyPath) _derivedValueByKeyPath->removeObjectForKey(keyPath);
+  const Ref<NSArray> readers = _readersByKeyPath ? _readersByKeyPath->objectForKey(keyPath).as<NSArray>() : nullptr;
+  if (!readers) return;
+  // Removed before firing: readers that read again while fired register anew.
+  _readersByKeyPath->removeObjectForKey(keyPath);
+  for (const Id& reader : readers->vector()) {
+    if (const Ref<HBDynamicDependency> fired = reader.as<HBDynamicDependency>()) fired->fire();
+  }
 }
 
 void HBGroup::fireDerivedValueObservers() {
@@ -350,6 +378,7 @@ void HBGroup::disposeDerivedValueObservers() {
     _derivedValueObserverByKeyPath->removeAllObjects();
   }
   if (_derivedValueByKeyPath) _derivedValueByKeyPath->removeAllObjects();
+  if (_readersByKeyPath) _readersByKeyPath->removeAllObjects();
 }
 
 // MARK: Membership

@@ -139,7 +139,8 @@ public:
   // change of anything the block reads calls flushDerivedValuesForObserver. Without a context
   // the block just runs.
   void performAccessForDerivedValueWithKeyPathUsingBlock(const QString& keyPath, HB::FunctionRef<void()> block);
-  // Drops the cached value of the dependency's key path (its represented object).
+  // Drops the cached value of the dependency's key path (its represented object) and fires the
+  // dependencies of the accesses that read it (a parent group, a view).
   void flushDerivedValuesForObserver(const Id& dependency);
   // Drops every cached value; fire the observers' dependencies.
   void fireDerivedValueObservers();
@@ -182,7 +183,8 @@ public:
   QString description() const override;
 
 protected:
-  HBGroup() = default;
+  HBGroup();  // out of line: the fields hold forward-declared classes
+  ~HBGroup() override;
   void dealloc() override;
   // The class's own entries; else, for a selector without arguments that the first leaf
   // answers, an entry that returns the selector name's cumulated value. Getters are answered
@@ -198,6 +200,8 @@ private:
   Id cumulateValuesForKeyPathMode(const QString& keyPath, int32_t mode);
   bool isNonCumulatingKey(const QString& key);
   NSClass* groupingObjectClass() const;
+  // Keeps the observer dependencies of the accesses now running as readers of the key path.
+  void recordCurrentReadersOfKeyPath(const QString& keyPath);
 
   Ref<HBGroupingTier> groupingTier_;
   Id hierarchyObject_;
@@ -209,4 +213,5 @@ private:
   bool firstLeafKnown_ = false;  // _firstLeaf is valid (it may be a valid nil)
   Ref<NSMutableDictionary> _derivedValueByKeyPath;          // key path → value, NSNull for nil
   Ref<NSMutableDictionary> _derivedValueObserverByKeyPath;  // key path → HBObserverDependency
+  Ref<NSMutableDictionary> _readersByKeyPath;  // key path → dependencies of accesses that read the value
 };

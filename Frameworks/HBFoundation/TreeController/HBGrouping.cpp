@@ -15,6 +15,9 @@ HB_IMPLEMENT_CLASS(HBGrouping, NSObject) {
   b.property("objectClass", &HBGrouping::objectClass);
 }
 
+HBGrouping::HBGrouping() = default;
+HBGrouping::~HBGrouping() = default;
+
 Ref<HBGrouping> HBGrouping::initWithTiersFilterPredicateMaintainsHierarchyObjectClass(
     const Ref<NSArray>& tiers, const Ref<NSPredicate>& filterPredicate, bool maintainsHierarchy, NSClass* objectClass) {
   if (!super::init()) return nullptr;

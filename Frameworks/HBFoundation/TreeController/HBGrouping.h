@@ -36,7 +36,8 @@ public:
   QString description() const override;
 
 protected:
-  HBGrouping() = default;
+  HBGrouping();  // out of line: the fields hold forward-declared classes
+  ~HBGrouping() override;
 
 private:
   bool isEqualToGroupingFuzzy(const NSObject* other, bool fuzzy) const;

@@ -323,9 +323,13 @@ TEST_F(HBGroupCaching, ANestedGroupsChangeReachesItsParent) {
   const Ref<Task> a = task(2);
   const Ref<HBGroup> inner = tierGroup({a}, workTier(), stack->context);
   const Ref<HBGroup> outer = tierGroup({inner, task(1)}, workTier(), stack->context);
+  // The inner value is cached first, so the outer computation reads no task property of it.
+  EXPECT_TRUE(NS::isEqual(inner->valueForKey(u"work"_qs), number(2)));
   EXPECT_TRUE(NS::isEqual(outer->valueForKey(u"work"_qs), number(3)));
   a->setValueForKey(number(5), u"work"_qs);
   EXPECT_TRUE(NS::isEqual(outer->valueForKey(u"work"_qs), number(6)));
+  a->setValueForKey(number(7), u"work"_qs);  // the readers registered again
+  EXPECT_TRUE(NS::isEqual(outer->valueForKey(u"work"_qs), number(8)));
 }
 
 TEST_F(HBGroupCaching, SettingMembersOrValuesDropsTheCacheOnlyWhenTheyDiffer) {
@@ -435,7 +439,8 @@ TEST(HBGroup, FuzzyEqualityMatchesGroupsOfRebuiltTiers) {
   current->setGroupStartValue(number(10));
   rebuilt->setGroupStartValue(NSNumber::numberWithInt(10));
   EXPECT_TRUE(current->isEqualFuzzy(rebuilt));
-  EXPECT_FALSE(current->isEqual(rebuilt.get()));  // other tier objects, other value types
+  EXPECT_TRUE(current->isEqual(rebuilt.get()));  // equal tiers (the same value types), 10 == 10.0
+  EXPECT_EQ(current->hash(), rebuilt->hash());
   rebuilt->setGroupStartValue(number(20));
   EXPECT_FALSE(current->isEqualFuzzy(rebuilt));
 
