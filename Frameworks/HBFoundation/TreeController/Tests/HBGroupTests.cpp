@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSKeyValueCoding.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
