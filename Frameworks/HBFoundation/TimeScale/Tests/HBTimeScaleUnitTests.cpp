@@ -224,8 +224,10 @@ TEST(HBTimeScaleUnit, StandaloneStyleOfCountedStylesIsTheLongCountedStyle) {
 }
 
 TEST(HBTimeScaleUnit, ClusterSizesFromAnArrayOrASingleInfo) {
-  const Ref<HBTimeScaleUnit> single =
-      HBTimeScaleUnit::alloc()->initWithDictionary(unitDictionary(threeStyles(), clusterDictionary(2)));
+  const Ref<NSMutableDictionary> singleDictionary = unitDictionary(threeStyles(), clusterDictionary(2));
+  singleDictionary->setObjectForKey(NSNumber::numberWithInt(2), Id(u"defaultClusterSize"_qs));
+  singleDictionary->setObjectForKey(NSNumber::numberWithInt(2), Id(u"switchClusterSize"_qs));
+  const Ref<HBTimeScaleUnit> single = HBTimeScaleUnit::alloc()->initWithDictionary(singleDictionary);
   EXPECT_EQ(single->numberOfClusterSizes(), 1u);
   EXPECT_EQ(single->maximalClusterSize(), 1);
   EXPECT_EQ(single->clusterInfoAtIndex(0)->clusterSize(), 2u);
