@@ -15,16 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The code a value holds; QString() for no value or a value of another class.
-QString codeOf(const Id& value) {
-  const Ref<NSString> code = value.as<NSString>();
-  return code ? code->string() : QString();
-}
-
-}  // namespace
-
 HB_IMPLEMENT_CLASS(HBCountryCodeValueType, HBValueType) {}
 
 NSClass* HBCountryCodeValueType::valueClass() { return NSString::classObject(); }
@@ -54,20 +44,12 @@ HBPresetValuesMode HBCountryCodeValueType::presetValuesModeForContextObjectOptio
 
 Ref<NSFormatter> HBCountryCodeValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
+  if (isForImportExport(options)) return HB::LocaleNames::codeFormatterForImportExport();
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
-  if (isForImportExport(options)) {
-    formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) { return codeOf(value); });
-    formatter->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
-      // The empty text is what no value writes, so it reads back as no value.
-      if (value) *value = string.isEmpty() ? Id() : Id(string);
-      return true;
-    });
-    return formatter;
-  }
   Ref<NSLocale> names = HB::LocaleNames::localeOfContextLanguage(context);
   if (!names) names = HB::LocaleNames::userPreferredLocale();
   formatter->setToStringBlock([names](HBBlockFormatter*, const Id& value) {
-    const QString code = codeOf(value);
+    const QString code = HB::LocaleNames::codeOf(value);
     return code.isEmpty() ? QString() : names->localizedStringForCountryCode(code);
   });
   // Several codes share a name in some languages, so countries are chosen, never typed.

@@ -13,16 +13,6 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
-namespace {
-
-// The code a value holds; QString() for no value or a value of another class.
-QString codeOf(const Id& value) {
-  const Ref<NSString> code = value.as<NSString>();
-  return code ? code->string() : QString();
-}
-
-}  // namespace
-
 HB_IMPLEMENT_CLASS(HBLanguageValueType, HBValueType) {}
 
 Ref<NSArray> HBLanguageValueType::localizations() { return NSBundle::mainBundle()->localizations(); }
@@ -39,27 +29,19 @@ HBPresetValuesMode HBLanguageValueType::presetValuesModeForContextObjectOptionsV
 
 Ref<NSFormatter> HBLanguageValueType::directFormatterForContextOptionsObjectKeyPath(
     const ProtoRef<HBValueTypeContext>& context, const Ref<NSDictionary>& options, const Id&, const QString&) {
+  if (isForImportExport(options)) return HB::LocaleNames::codeFormatterForImportExport();
   const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
-  if (isForImportExport(options)) {
-    formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) { return codeOf(value); });
-    formatter->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
-      // The empty text is what no value writes, so it reads back as no value.
-      if (value) *value = string.isEmpty() ? Id() : Id(string);
-      return true;
-    });
-    return formatter;
-  }
   Ref<NSLocale> names = HB::LocaleNames::localeOfContext(context);
   if (!names) names = HB::LocaleNames::userPreferredLocale();
   formatter->setToStringBlock([names](HBBlockFormatter*, const Id& value) {
-    const QString code = codeOf(value);
+    const QString code = HB::LocaleNames::codeOf(value);
     if (code.isEmpty()) return QString();
     return HB::stringWithUppercaseFirstLetter(names->localizedStringForLanguageCode(code));
   });
   const Ref<NSArray> offered = offeredLocalizations();
   formatter->setToObjectValueBlock([names, offered](HBBlockFormatter*, Id* value, const QString& string, QString*) {
     for (const Id& localization : *offered) {
-      const QString code = codeOf(localization);
+      const QString code = HB::LocaleNames::codeOf(localization);
       const QString name = names->localizedStringForLanguageCode(code);
       if (!name.isNull() && NS::caseInsensitiveCompare(name, string) == NSOrderedSame) {
         if (value) *value = localization;

@@ -6,6 +6,7 @@
 
 #include "HBFoundation/Platform/Runtime/Ref.h"
 
+class HBBlockFormatter;
 class NSDictionary;
 class NSLocale;
 
@@ -19,5 +20,9 @@ Ref<NSLocale> localeOfContext(const ProtoRef<HBValueTypeContext>& context);
 // A locale made from the first of the user's preferred localisations (the user default
 // "AppleLanguages", else the system's languages); the current locale when there are none.
 Ref<NSLocale> userPreferredLocale();
+// The code a value holds; QString() for no value or a value of another class.
+QString codeOf(const Id& value);
+// The import and export form of a code: the code itself, and the empty text for no value.
+Ref<HBBlockFormatter> codeFormatterForImportExport();
 
 }  // namespace HB::LocaleNames

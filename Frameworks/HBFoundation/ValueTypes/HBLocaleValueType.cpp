@@ -43,6 +43,22 @@ Ref<NSLocale> HB::LocaleNames::userPreferredLocale() {
   return NSLocale::localeWithLocaleIdentifier(Boxing<QString>::unbox(preferred->firstObject()));
 }
 
+QString HB::LocaleNames::codeOf(const Id& value) {
+  const Ref<NSString> code = value.as<NSString>();
+  return code ? code->string() : QString();
+}
+
+Ref<HBBlockFormatter> HB::LocaleNames::codeFormatterForImportExport() {
+  const Ref<HBBlockFormatter> formatter = HBBlockFormatter::alloc()->init();
+  formatter->setToStringBlock([](HBBlockFormatter*, const Id& value) { return codeOf(value); });
+  formatter->setToObjectValueBlock([](HBBlockFormatter*, Id* value, const QString& string, QString*) {
+    // The empty text is what no value writes, so it reads back as no value.
+    if (value) *value = string.isEmpty() ? Id() : Id(string);
+    return true;
+  });
+  return formatter;
+}
+
 // MARK: HBLocaleValueType
 
 namespace {

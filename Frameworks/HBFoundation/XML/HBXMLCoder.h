@@ -6,6 +6,9 @@
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 class HBISODateFormatter;
+class HBLocality;
+class NSDictionary;
+class NSFormatter;
 class NSNumber;
 class NSXMLElement;
 
@@ -38,6 +41,30 @@ public:
   // for a nil element; nil with "Unknown XML element: %@" (HBErrorDomain, 32) when no class
   // is registered for the name, or with the class's own error when it fails.
   virtual Id decodeObjectFromXMLElementError(const Ref<NSXMLElement>& element, Ref<NSError>* error);
+
+  // MARK: Values of keys (HBXMLCoder-Values.cpp)
+  // The context in which key values are written and read: the locale "en_US", the
+  // non-localised language, no currency symbol and the GMT calendar. Made once; immutable.
+  static Ref<HBLocality> locality();
+  // The formatter options of XML coding: the import and export form switched on.
+  static Ref<NSDictionary> formatterOptions();
+  // The formatter of the object's value type for the key (valueTypeForKey) in locality() with
+  // formatterOptions(); nil when the key has no value type or the type no formatter.
+  Ref<NSFormatter> XMLValueFormatterForKeyOfObject(const QString& key, const Id& object);
+  // Adds the object's value for the key as a child element named after the key: a value that
+  // codes itself as XML (not a string or number) as its own element, any other as an element
+  // whose attribute "value" holds the text of XMLValueFormatterForKeyOfObject (the value's
+  // description without a formatter). Answers whether a child was added (not for nil).
+  bool addKeyOfObjectToXMLElement(const QString& key, const Id& object, const Ref<NSXMLElement>& parent);
+  // Sets the object's key from the first child element of `parent` named after the key: with
+  // onlyIfExists and no such child nothing changes; without it the key is cleared. "xsi:nil"
+  // = "true" gives nil; a value class that codes itself as XML reads the child element, any
+  // other value is parsed from the attribute "value" ("idref" for a reference type) by the key's
+  // XML formatter. Fails, leaving the key alone, with "Missing value attribute in XML element:
+  // %@" (HBErrorDomain, 32) or the formatter's or value class's error.
+  bool setValueForKeyInObjectFromXMLElementOnlyIfExistsError(const QString& key, const Id& object,
+                                                             const Ref<NSXMLElement>& parent, bool onlyIfExists,
+                                                             Ref<NSError>* error);
 
 protected:
   HBXMLCoder() = default;
