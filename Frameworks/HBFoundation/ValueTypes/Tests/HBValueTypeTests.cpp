@@ -736,6 +736,7 @@ TEST(HBValueType, ScaleTicksUseTheInstalledGenerator) {
     type->enumerateScaleTicksForMinimumValueMaximumValueAlwaysIncludeZeroDesiredCountAlgorithmContextUsingBlock(
         num(5), num(20), true, 4, 1, nullptr, [&](const Id&, bool&) { ++seen; });
   };
+  HBValueType::setNiceTicksGenerator(nullptr);  // HBScaleTicks installs one when the library loads
   ask();
   EXPECT_EQ(seen, 0);  // none installed: no ticks
   double lower = -1;
