@@ -6,6 +6,7 @@
 #include "HBFoundation/DebugOptions/HBFoundationDebugGroup.h"
 #include "HBFoundation/GCD/HBDispatchObserver.h"
 #include "HBFoundation/Logging/HBLog.h"
+#include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBTreeControllerDelegate.h"
 #include "HBFoundation/TreeController/HBTreeNode.h"
 #include "HBFoundation/TreeController/HBTreeNodeRepresentedObjectObservers.h"
@@ -38,7 +39,7 @@ Ref<HBTreeController> HBTreeController::init() {
   _orphanedNodes = NSMutableSet::set();
   _locale = NSLocale::currentLocale();
   // The groups' class belongs to the grouping; nil until that class is part of the build.
-  _groupClass = Id(NSClassFromString(u"HBGroup"_qs));
+  _groupClass = Id(HBGroup::classObject());
   _minimumOrphanedNodeLifeTime = 5.0;
   _allowsMultipleSelection = true;
   _allowsEmptySelection = true;
@@ -402,6 +403,11 @@ bool HBTreeController::isGrouped() const { return bool(_grouping); }
 
 bool HBTreeController::keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node) {
   return isGrouped() && node->level() + 1 < numberOfGroupingTiers();
+}
+
+Id HBTreeController::groupChildrenOfObject(const Id& object) const {
+  const Ref<HBGroup> group = object.as<HBGroup>();
+  return group ? Id(group->groupChildren()) : Id();
 }
 
 Id HBTreeController::childrenOfRepresentedObject(const Id& object) {

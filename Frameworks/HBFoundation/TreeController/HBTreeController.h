@@ -217,7 +217,7 @@ class HBTreeController : public NSObject {
   // Hooks the grouping of the tree controller fills in; without a grouping they do nothing.
   void flushGroups() {}                                          // root objects changed
   Id groups() const;                                             // the top-level groups
-  Id groupChildrenOfObject(const Id&) const { return nullptr; }  // an HBGroup's members
+  Id groupChildrenOfObject(const Id& object) const;             // an HBGroup's members
   int64_t numberOfGroupingTiers() const { return 0; }            // tiers of the grouping
   void disposeGroupingChangeObservation();
 
@@ -239,7 +239,7 @@ class HBTreeController : public NSObject {
   Ref<NSSet> _filterKeyPaths;
   Ref<NSMutableSet> _nodesWithPendingFilterStateFlush;
   Id _grouping;    // an HBGrouping; grouping of the controller not built yet
-  Id _groupClass;  // class object of the groups made; HBGroup once the groups exist
+  Id _groupClass;  // class object of the groups made; HBGroup by default
   Ref<HBDynamicDependency> _groupingChangeObservation;
   Ref<NSArray> _independentGroupings;
   Ref<NSArray> _independentGroups;
