@@ -150,7 +150,7 @@ Ref<NSFormatter> HBDateTimeValueType::directFormatterForContextOptionsObjectKeyP
 Id HBDateTimeValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
                                                                         const Ref<NSDictionary>& options, const Id&,
                                                                         const QString&) {
-  return NSArray::of({Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())});
+  return classAndOptionsFormatterCacheKey(options);
 }
 
 Ref<NSDictionary> HBDateTimeValueType::preferredFormatterOptions() {

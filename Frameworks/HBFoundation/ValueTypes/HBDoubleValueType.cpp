@@ -110,8 +110,7 @@ Ref<NSFormatter> HBDoubleValueType::directFormatterForContextOptionsObjectKeyPat
 Id HBDoubleValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
                                                                       const Ref<NSDictionary>& options, const Id&,
                                                                       const QString&) {
-  // copyWithZone rather than copy(): a dictionary is known to copy, so no cast is needed to ask.
-  return NSArray::of({Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())});
+  return classAndOptionsFormatterCacheKey(options);
 }
 
 Ref<NSArray> HBDoubleValueType::formatOptionKeysForOptions(const Ref<NSDictionary>& options) {

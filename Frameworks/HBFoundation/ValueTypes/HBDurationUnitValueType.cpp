@@ -92,6 +92,6 @@ Ref<NSFormatter> HBDurationUnitValueType::directFormatterForContextOptionsObject
 Id HBDurationUnitValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
                                                                             const Ref<NSDictionary>& options,
                                                                             const Id&, const QString&) {
-  return NSArray::of({Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null()),
-                      NSNumber::numberWithBool(usesPluralForm_), NSNumber::numberWithBool(includesNoUnit_)});
+  return classAndOptionsFormatterCacheKey(
+      options, {NSNumber::numberWithBool(usesPluralForm_), NSNumber::numberWithBool(includesNoUnit_)});
 }

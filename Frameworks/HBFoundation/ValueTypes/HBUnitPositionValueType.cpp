@@ -61,5 +61,5 @@ Ref<NSFormatter> HBUnitPositionValueType::directFormatterForContextOptionsObject
 Id HBUnitPositionValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
                                                                             const Ref<NSDictionary>& options,
                                                                             const Id&, const QString&) {
-  return NSArray::of({Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())});
+  return classAndOptionsFormatterCacheKey(options);
 }

@@ -116,6 +116,13 @@ Id HBValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<H
   return nullptr;
 }
 
+Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& options, std::initializer_list<Id> extra) const {
+  // copyWithZone rather than copy(): a dictionary is known to copy, so no cast is needed to ask.
+  std::vector<Id> key{Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())};
+  key.insert(key.end(), extra.begin(), extra.end());
+  return NSArray::arrayWithVector(std::move(key));
+}
+
 void HBValueType::configureFormatterForObjectKeyPath(const Ref<NSFormatter>&, const Id&, const QString&) {}
 
 HBPresetValuesMode HBValueType::presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>& context,

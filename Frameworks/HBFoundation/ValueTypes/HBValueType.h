@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class HBHelp;
 class HBLocalizer;
@@ -230,6 +231,9 @@ public:
 
 protected:
   HBValueType() = default;
+  // The usual formatter cache key of a subclass: (its class, the options or NSNull, then the
+  // extra values that also decide its formatters). Immutable options are their own copy.
+  Id classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& options, std::initializer_list<Id> extra = {}) const;
   // The seam to the nice-tick generator: the installed generator, else no ticks.
   virtual void enumerateNiceTicksForMinimumMaximumDesiredCountAlgorithmUsingBlock(
       double minimum, double maximum, uint32_t desiredCount, uint32_t algorithm,

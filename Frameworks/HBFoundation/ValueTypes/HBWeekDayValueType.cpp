@@ -53,5 +53,5 @@ QString HBWeekDayValueType::localizationKeyPrefixForContext(const ProtoRef<HBVal
 Id HBWeekDayValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>&,
                                                                        const Ref<NSDictionary>& options, const Id&,
                                                                        const QString&) {
-  return NSArray::of({Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())});
+  return classAndOptionsFormatterCacheKey(options);
 }
