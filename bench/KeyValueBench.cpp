@@ -4,6 +4,8 @@
 #include "HBFoundation/Platform/Foundation/NSSortDescriptor.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
+#include "BenchRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,32 +78,12 @@ void BM_DirectMembers(benchmark::State& state) {
 BENCHMARK(BM_SortDescriptors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectMembers)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio ours/baseline after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const double time = run.GetAdjustedRealTime();
-      if (run.benchmark_name().find("SortDescriptors") != std::string::npos) ours_ = time;
-      if (run.benchmark_name().find("DirectMembers") != std::string::npos) baseline_ = time;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (ours_ > 0 && baseline_ > 0) std::printf("ratio ours/baseline: %.2f (goal <= 3)\n", ours_ / baseline_);
-  }
-
-private:
-  double ours_ = 0, baseline_ = 0;
-};
+// Prints the ratio ours/baseline.
+void printRatios(const HB::Bench::Times& times) {
+  const double ours = times["BM_SortDescriptors"], baseline = times["BM_DirectMembers"];
+  if (ours > 0 && baseline > 0) std::printf("ratio ours/baseline: %.2f (goal <= 3)\n", ours / baseline);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::Wall, printRatios); }

@@ -3,6 +3,8 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSNumberFormatter.h"
 
+#include "BenchRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
@@ -102,31 +104,14 @@ BENCHMARK(BM_BaselineFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineParse)->Unit(benchmark::kMillisecond);
 
-// Prints the ratios ours/baseline after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+// Prints the ratios ours/baseline.
+void printRatios(const HB::Bench::Times& times) {
+  for (const char* what : {"Format", "Parse"}) {
+    const double ours = times[std::string("BM_Ours") + what], base = times[std::string("BM_Baseline") + what];
+    if (ours > 0 && base > 0) std::printf("%s ratio ours/baseline: %.2f\n", what, ours / base);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* what : {"Format", "Parse"}) {
-      const double ours = times_[std::string("BM_Ours") + what], base = times_[std::string("BM_Baseline") + what];
-      if (ours > 0 && base > 0) std::printf("%s ratio ours/baseline: %.2f\n", what, ours / base);
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::Wall, printRatios); }

@@ -5,6 +5,8 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/TimeScale/HBIntervalTree.h"
 
+#include "BenchRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -102,35 +104,18 @@ BENCHMARK(BM_OursQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineScanOf1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursAdding)->Unit(benchmark::kMillisecond);
 
-// Prints the scaled baseline and the ratio ours/baseline after the runs. Both sides run on one
-// thread, so CPU time is compared: it stays meaningful on a machine shared with other builds.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+// Prints the scaled baseline and the ratio ours/baseline. Both sides run on one thread, so CPU
+// time is compared: it stays meaningful on a machine shared with other builds.
+void printRatios(const HB::Bench::Times& times) {
+  const double ours = times["BM_OursQueries"];
+  const double baseline = times["BM_BaselineScanOf1000"] * kScanScale;
+  if (ours > 0 && baseline > 0) {
+    std::printf("%d queries on %d intervals (CPU time): ours %.1f ms, linear scan (1,000 intervals x %.0f) %.1f ms\n",
+                kQueries, kIntervals, ours, kScanScale, baseline);
+    std::printf("Queries ratio ours/baseline: %.4f\n", ours / baseline);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double ours = times_["BM_OursQueries"];
-    const double baseline = times_["BM_BaselineScanOf1000"] * kScanScale;
-    if (ours > 0 && baseline > 0) {
-      std::printf("%d queries on %d intervals (CPU time): ours %.1f ms, linear scan (1,000 intervals x %.0f) %.1f ms\n",
-                  kQueries, kIntervals, ours, kScanScale, baseline);
-      std::printf("Queries ratio ours/baseline: %.4f\n", ours / baseline);
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios); }

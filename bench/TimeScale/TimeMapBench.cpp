@@ -6,6 +6,8 @@
 #include "HBFoundation/TimeScale/HBTimeMap.h"
 #include "HBFoundation/TimeScale/HBTimeMapBatch.h"
 
+#include "BenchRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,37 +163,22 @@ BENCHMARK(BM_OursLoadedMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursNewMapEachRun)->Unit(benchmark::kMillisecond);
 
-// Prints both times and the ratio after the runs. Both sides run on one thread, so CPU time is
-// compared: it stays meaningful on a machine shared with other builds.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+// Prints both times and the ratio. Both sides run on one thread, so CPU time is compared: it
+// stays meaningful on a machine shared with other builds.
+void printRatios(const HB::Bench::Times& times) {
+  const double ours = times["BM_OursLoadedMap"];
+  const double baseline = times["BM_BaselineLoop"];
+  if (ours > 0 && baseline > 0) {
+    std::printf("%d net-time integrations over a year of working days (CPU time): time map %.2f ms, loop over "
+                "%zu steps %.2f ms\n",
+                kIntervals, ours, yearSteps().size(), baseline);
+    std::printf("Integration ratio ours/baseline: %.4f\n", ours / baseline);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double ours = times_["BM_OursLoadedMap"];
-    const double baseline = times_["BM_BaselineLoop"];
-    if (ours > 0 && baseline > 0) {
-      std::printf("%d net-time integrations over a year of working days (CPU time): time map %.2f ms, loop over "
-                  "%zu steps %.2f ms\n",
-                  kIntervals, ours, yearSteps().size(), baseline);
-      std::printf("Integration ratio ours/baseline: %.4f\n", ours / baseline);
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   checkSameResults();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios);
 }

@@ -23,6 +23,8 @@
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBValueTypeContext.h"
 
+#include "BenchRatioReporter.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -431,33 +433,18 @@ void BM_HeldDurationParse(benchmark::State& state) {
 constexpr const char* kOperations[] = {"NumberFormat",   "NumberParse",   "DateFormat",
                                        "DateParse",      "DurationFormat", "DurationParse"};
 
-// Prints the ratios ours/ICU, with both times, after the runs. CPU times: the machine is
-// shared, and waiting for a core is no cost of either side.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With --benchmark_repetitions the median stands for the operation.
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
+// Prints the ratios ours/ICU, with both times. CPU times: the machine is shared, and waiting
+// for a core is no cost of either side.
+void printRatios(const HB::Bench::Times& times) {
+  for (const char* what : kOperations) {
+    const double ours = times[std::string("BM_Ours") + what], base = times[std::string("BM_Baseline") + what];
+    const double held = times[std::string("BM_Held") + what];
+    if (ours <= 0 || base <= 0) continue;
+    std::printf("%-15s ours %8.2f ms  ICU %8.2f ms  ratio ours/ICU %.2f", what, ours, base, ours / base);
+    if (held > 0) std::printf("  (formatter held: %8.2f ms, ratio %.2f)", held, held / base);
+    std::printf("\n");
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* what : kOperations) {
-      const double ours = times_[std::string("BM_Ours") + what], base = times_[std::string("BM_Baseline") + what];
-      const double held = times_[std::string("BM_Held") + what];
-      if (ours > 0 && base > 0)
-        std::printf("%-15s ours %8.2f ms  ICU %8.2f ms  ratio ours/ICU %.2f", what, ours, base, ours / base);
-      if (ours > 0 && base > 0 && held > 0) std::printf("  (formatter held: %8.2f ms, ratio %.2f)", held, held / base);
-      if (ours > 0 && base > 0) std::printf("\n");
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -483,14 +470,10 @@ BENCHMARK(BM_HeldDurationParse)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   HBFoundationInitialize();
-  benchmark::Initialize(&argc, argv);
   // Made before the runs, so no run pays for building the values or the formatters.
   const Values& made = values();
   std::printf("samples: \"%s\"  \"%s\"  \"%s\"\n", qPrintable(made.numberTexts[0]), qPrintable(made.dateTexts[0]),
               qPrintable(made.durationTexts[0]));
   std::printf("date pattern: \"%s\"\n", qPrintable(dateFormatter().as<NSDateFormatter>()->dateFormat()));
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios);
 }
