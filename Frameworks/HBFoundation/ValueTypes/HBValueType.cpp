@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 HB_PROTOCOL(HBValueTypeContext, "HBValueTypeContext");
 HB_PROTOCOL(HBValueTypeContexting, "HBValueTypeContexting");
@@ -170,10 +171,10 @@ Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& option
   elements.insert(elements.end(), extra.begin(), extra.end());
   const Id key = formatterCacheKeyWithVector(std::move(elements));
   if (isReusable) {
+    FormatterCacheKeyMemo::Entry replaced;  // released after the lock: releasing may free objects
     const std::lock_guard lock(memo.mutex);
-    FormatterCacheKeyMemo::Entry& entry = memo.entries[memo.nextReplaced];
+    replaced = std::exchange(memo.entries[memo.nextReplaced], {options, std::vector<Id>(extra), key});
     memo.nextReplaced = (memo.nextReplaced + 1) % FormatterCacheKeyMemo::kEntries;
-    entry = {options, std::vector<Id>(extra), key};
   }
   return key;
 }
@@ -185,9 +186,10 @@ Id HBValueType::formatterCacheKeyWrappedWithFallbackKeyPath(const Id& key) const
     if (memo.wrappedInnerKey == key) return memo.wrappedKey;
   }
   const Id wrapped = formatterCacheKeyWithVector({Id(fallbackKeyPath_), key});
+  Id replacedInnerKey, replacedKey;  // released after the lock
   const std::lock_guard lock(memo.mutex);
-  memo.wrappedInnerKey = key;
-  memo.wrappedKey = wrapped;
+  replacedInnerKey = std::exchange(memo.wrappedInnerKey, key);
+  replacedKey = std::exchange(memo.wrappedKey, wrapped);
   return wrapped;
 }
 
