@@ -169,7 +169,9 @@ Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& option
   // copyWithZone rather than copy(): a dictionary is known to copy, so no cast is needed to ask.
   std::vector<Id> elements{Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())};
   elements.insert(elements.end(), extra.begin(), extra.end());
-  const Id key = formatterCacheKeyWithVector(std::move(elements));
+  // A key made for one lookup only would be walked twice (checked, then hashed) to save one walk.
+  const Id key =
+      isReusable ? formatterCacheKeyWithVector(std::move(elements)) : NSArray::arrayWithVector(std::move(elements));
   if (isReusable) {
     FormatterCacheKeyMemo::Entry replaced;  // released after the lock: releasing may free objects
     const std::lock_guard lock(memo.mutex);
