@@ -70,6 +70,76 @@ Ref<HBGroup> allocGroupOfClass(const Id& groupClass) {
   return group;
 }
 
+// Identical or equal values lie in one group whatever the tier's comparison; testing this first
+// spares a comparison (a collation, for texts) between the neighbours of one group.
+bool isSameValue(const Id& a, const Id& b) { return a == b || (a && b && a->isEqual(b.get())); }
+
+// Appends the members that are not groups, depth first: the objects of a build in their order.
+void addLeavesOfGroups(const Ref<NSArray>& groups, std::vector<Id>& leaves) {
+  for (const Id& element : NS::enumerable(groups)) {
+    if (const Ref<HBGroup> group = element.as<HBGroup>()) {
+      addLeavesOfGroups(group->groupChildren(), leaves);
+    } else {
+      leaves.push_back(element);
+    }
+  }
+}
+
+// The objects in the order they had in the previous build, those new to it after them in their
+// given order. The tiers sort stably and adaptively, so a rebuild after a few changes compares
+// little more than once per object instead of sorting from scratch. The order of objects with
+// equal values is not part of the result, so this changes no group.
+std::vector<Id> objectsInOrderOfPreviousGroups(const std::vector<Id>& objects, const Ref<NSArray>& previousGroups) {
+  std::vector<Id> previous;
+  addLeavesOfGroups(previousGroups, previous);
+  if (previous.empty()) return objects;
+  std::unordered_set<const NSObject*> pending;
+  pending.reserve(objects.size());
+  for (const Id& object : objects) pending.insert(object.get());
+  if (pending.size() != objects.size()) return objects;  // an object met twice: keep the given order
+  std::vector<Id> ordered;
+  ordered.reserve(objects.size());
+  for (Id& object : previous) {
+    if (pending.erase(object.get())) ordered.push_back(std::move(object));
+  }
+  for (const Id& object : objects) {
+    if (pending.erase(object.get())) ordered.push_back(object);
+  }
+  return ordered;
+}
+
+// A stable sort that finds the ascending runs first: one pass for sorted input, a few merges
+// for input sorted but for a few elements, a plain stable sort for input without order.
+template <class T, class Less>
+void sortStablyByRuns(std::vector<T>& items, Less less) {
+  const size_t n = items.size();
+  std::vector<size_t> runStarts{0};
+  for (size_t i = 1; i < n; ++i) {
+    if (less(items[i], items[i - 1])) runStarts.push_back(i);
+  }
+  if (runStarts.size() == 1) return;
+  if (runStarts.size() > 8 && runStarts.size() > n / 32) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  std::vector<T> merged(n);
+  while (runStarts.size() > 1) {
+    std::vector<size_t> mergedStarts;
+    for (size_t r = 0; r < runStarts.size(); r += 2) {
+      const size_t begin = runStarts[r];
+      const size_t middle = r + 1 < runStarts.size() ? runStarts[r + 1] : n;
+      const size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : n;
+      // std::merge takes equal elements from the first run first: the sort stays stable.
+      std::merge(std::make_move_iterator(items.begin() + begin), std::make_move_iterator(items.begin() + middle),
+                 std::make_move_iterator(items.begin() + middle), std::make_move_iterator(items.begin() + end),
+                 merged.begin() + begin, less);
+      mergedStarts.push_back(begin);
+    }
+    items.swap(merged);
+    runStarts = std::move(mergedStarts);
+  }
+}
+
 }  // namespace
 
 // MARK: Updating and flushing
@@ -158,7 +228,7 @@ Ref<NSArray> HBTreeController::groupsForGroupingObjectsGroupsToReuse(const Ref<H
     candidates = memberGroupsOfGroup(root);
   }
   if (!root) root = newRootGroupForGrouping(grouping);
-  root->setGroupChildren(NSArray::arrayWithVector(objects));
+  root->setGroupChildren(NSArray::arrayWithVector(objectsInOrderOfPreviousGroups(objects, groupsToReuse)));
   applyGroupingTiersToGroupGroupsToReuseMaintainingHierarchy(tiersOfGrouping(grouping), root, candidates,
                                                              grouping->maintainsHierarchy());
   return hasRootGroup() ? NSArray::arrayWithObject(root) : root->groupChildren();
@@ -168,7 +238,8 @@ Ref<HBGroup> HBTreeController::groupForGroupingObjectsGroupToReuse(const Ref<HBG
                                                                    const std::vector<Id>& objects,
                                                                    const Ref<HBGroup>& groupToReuse) {
   const Ref<HBGroup> root = newRootGroupForGrouping(grouping);
-  root->setGroupChildren(NSArray::arrayWithVector(objects));
+  root->setGroupChildren(NSArray::arrayWithVector(
+      objectsInOrderOfPreviousGroups(objects, groupToReuse ? NSArray::arrayWithObject(groupToReuse) : nullptr)));
   // The previous root's tier groups are offered, not the previous root itself, whose missing
   // tier would refuse every candidate.
   applyGroupingTiersToGroupGroupsToReuseMaintainingHierarchy(tiersOfGrouping(grouping), root,
@@ -212,8 +283,8 @@ Ref<NSArray> HBTreeController::groupsForGroupingTierObjectsGroupsToReuse(const R
   ObjectsWithValues sorted;
   sorted.reserve(NS::count(objects));
   for (const Id& object : NS::enumerable(objects)) sorted.emplace_back(object, tier->groupedValueOfObject(object));
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-    return tier->compareValueWithValue(a.second, b.second) == NSOrderedAscending;
+  sortStablyByRuns(sorted, [&](const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) {
+    return !isSameValue(a.second, b.second) && tier->compareValueWithValue(a.second, b.second) == NSOrderedAscending;
   });
   if (tier->mode() == HBGroupingTierModeInterval) {
     return groupsWithIntervalForGroupingTierSortedObjectsGroupsToReuse(tier, sorted, groupsToReuse);
@@ -289,7 +360,8 @@ Ref<NSArray> HBTreeController::groupsWithEachValueForGroupingTierSortedObjectsSo
   uint64_t reuseIndex = 0;
   enumerateObjectsAndPresetValuesForGroupingTierUsingBlock(
       sortedObjects, sortedPresetValues, tier, [&](const Id& object, const Id& value) {
-        if (!isFirst && tier->compareValueWithValue(previousValue, value) != NSOrderedSame) {
+        if (!isFirst && !isSameValue(previousValue, value) &&
+            tier->compareValueWithValue(previousValue, value) != NSOrderedSame) {
           current->setGroupChildren(NSArray::arrayWithVector(std::move(members)));
           current = nullptr;
           members.clear();

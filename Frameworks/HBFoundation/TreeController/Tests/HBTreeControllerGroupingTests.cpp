@@ -281,6 +281,42 @@ TEST_F(TreeControllerGroupingTest, ChangesRegroupOnlyOnAnExplicitFlushWithoutCon
   }
 }
 
+// A rebuild starts from the last build's order and sorts by runs; it must give what a fresh
+// controller gives for the same objects.
+TEST_F(TreeControllerGroupingTest, ARebuildAfterChangesGroupsLikeAFreshBuild) {
+  std::vector<Id> objects;
+  std::vector<Ref<TgItem>> items;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  const char* kinds[] = {"A", "B", "C"};
+  for (int i = 0; i < 300; ++i) {
+    const Ref<TgItem> made = item(QString::number(1000 + i).toUtf8().constData(),
+                                  next(10) == 0 ? Id() : number(next(100)), kinds[next(3)]);
+    items.push_back(made);
+    objects.push_back(made);
+  }
+  controller->setRootObjects(NSArray::arrayWithVector(objects));
+  controller->setGrouping(grouping({kindTier(), workIntervalTier(1)}));
+  shown();
+  for (const int changes : {1, 5, 150}) {
+    SCOPED_TRACE(changes);
+    for (int c = 0; c < changes; ++c) {
+      items[next(300)]->setWork(number(next(120)));
+      items[next(300)]->setKind(QString::fromUtf8(kinds[next(3)]));
+    }
+    controller->flushGroupsWithNotification();
+    const Ref<HBTreeController> fresh = HBTreeController::alloc()->init();
+    fresh->setSortDescriptors(controller->sortDescriptors());
+    fresh->setRootObjects(NSArray::arrayWithVector(objects));
+    fresh->setGrouping(grouping({kindTier(), workIntervalTier(1)}));
+    EXPECT_EQ(shown(), describe(fresh->rootNode()));
+    fresh->dispose();
+  }
+}
+
 TEST_F(TreeControllerGroupingTest, IndependentGroupsStayOutOfTheTreeAndHandTheirMembersNodesOn) {
   const Ref<TgItem> x = item("x", nullptr, "B"), y = item("y", nullptr, "A");
   controller->setRootObjects(NSArray::of({x, y}));
