@@ -168,7 +168,7 @@ void HBTreeController::updateGroups() {
 
 void HBTreeController::flushGroups() {
   _needsUpdateOfGroups = true;
-  registerOrphanedIndependentGroupNodes();
+  if (!_isDisposed) registerOrphanedIndependentGroupNodes();  // a disposed controller keeps no orphans
 }
 
 int64_t HBTreeController::numberOfGroupingTiers() const {
