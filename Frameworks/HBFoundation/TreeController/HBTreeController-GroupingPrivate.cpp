@@ -3,6 +3,7 @@
 #include "HBFoundation/TreeController/HBTreeController.h"
 
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
+#include "HBFoundation/CoreData/HBObserverDependency.h"
 #include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBGrouping.h"
 #include "HBFoundation/TreeController/HBGroupingTier.h"
@@ -151,19 +152,95 @@ void HBTreeController::updateGroups() {
     updateIndependentGroups();
     return;
   }
-  const auto build = [this] {
-    const Ref<HBGrouping> grouping = _grouping;
+  const Ref<HBGrouping> grouping = _grouping;
+  if (!_managedObjectContext) {
     _groups = groupsForGroupingObjectsGroupsToReuse(grouping, objectsToGroup(), _groups);
     updateIndependentGroups();
-  };
-  if (!_managedObjectContext) {
-    build();
     return;
   }
-  // Everything read while grouping (values, children, parents, the predicates) is recorded, and
-  // a change of any of it flushes the groups with notification.
-  _managedObjectContext->withObserverSelectorCachePerformAccess(Id(this), HB_SEL("flushGroupsWithNotification"),
-                                                                &_groupingChangeObservation, build);
+  // Everything read while grouping (children, parents, the predicates) is recorded, and a change
+  // of any of it flushes the groups with notification. The tier values are read apart, each
+  // object's under its own dependency, so that a change tells which object's values to read again.
+  std::vector<Id> objects;
+  const Ref<HBManagedObjectContext> context = _managedObjectContext;
+  context->withObserverSelectorCachePerformAccess(Id(this), HB_SEL("flushGroupsWithNotification"),
+                                                  &_groupingChangeObservation, [&] { objects = objectsToGroup(); });
+  prepareGroupedValuesOfObjects(objects);
+  context->withObserverSelectorCachePerformAccess(Id(this), HB_SEL("flushGroupsWithNotification"),
+                                                  &_groupingChangeObservation, [&] {
+                                                    _groups = groupsForGroupingObjectsGroupsToReuse(grouping, objects,
+                                                                                                    _groups);
+                                                    updateIndependentGroups();
+                                                  });
+}
+
+void HBTreeController::prepareGroupedValuesOfObjects(const std::vector<Id>& objects) {
+  std::vector<Ref<HBGroupingTier>> tiers = tiersOfGrouping(_grouping);
+  for (const Id& grouping : NS::enumerable(_independentGroupings)) {
+    const std::vector<Ref<HBGroupingTier>> more = tiersOfGrouping(grouping.as<HBGrouping>());
+    tiers.insert(tiers.end(), more.begin(), more.end());
+  }
+  const std::unique_ptr<IdentityMap<NSObject, GroupedValues>> previous = std::move(_groupedValuesByObject);
+  auto prepared = std::make_unique<IdentityMap<NSObject, GroupedValues>>(objects.size());
+  for (const Id& object : objects) {
+    GroupedValues entry;
+    if (previous) {
+      const auto found = previous->find(object.get());
+      if (found != previous->end()) entry = std::move(found->second.second);
+    }
+    bool isComplete = entry.isValid && entry.values.size() == tiers.size();
+    for (size_t t = 0; isComplete && t < tiers.size(); ++t) isComplete = entry.values[t].first == tiers[t].get();
+    if (!isComplete) {
+      entry.values.clear();
+      _managedObjectContext->withObserverSelectorCachePerformAccess(
+          Id(this), HB_SEL("groupedValuesDidChange:"), &entry.observation, [&] {
+            for (const Ref<HBGroupingTier>& tier : tiers) entry.values.emplace_back(tier.get(), tier->groupedValueOfObject(object));
+          });
+      if (const Ref<HBObserverDependency> dependency = entry.observation.as<HBObserverDependency>())
+        dependency->setRepresentedObject(object);
+      entry.isValid = true;
+    }
+    (*prepared)[object.get()] = {object, std::move(entry)};
+  }
+  // Objects no longer grouped take their dependencies with them.
+  if (previous) {
+    for (auto& [key, entry] : *previous) {
+      if (const Ref<HBObserverDependency> dependency = entry.second.observation.as<HBObserverDependency>())
+        dependency->dispose();
+    }
+  }
+  _groupedValuesByObject = std::move(prepared);
+}
+
+Id HBTreeController::groupedValueOfObjectForGroupingTier(const Id& object, const Ref<HBGroupingTier>& tier) {
+  if (_groupedValuesByObject) {
+    const auto found = _groupedValuesByObject->find(object.get());
+    if (found != _groupedValuesByObject->end() && found->second.second.isValid) {
+      for (const auto& [valueTier, value] : found->second.second.values) {
+        if (valueTier == tier.get()) return value;
+      }
+    }
+  }
+  return tier->groupedValueOfObject(object);  // an object the build did not prepare
+}
+
+void HBTreeController::groupedValuesDidChange(const Id& dependency) {
+  const Ref<HBObserverDependency> observation = dependency.as<HBObserverDependency>();
+  const Id object = observation ? observation->representedObject() : Id();
+  if (_groupedValuesByObject && object) {
+    const auto found = _groupedValuesByObject->find(object.get());
+    if (found != _groupedValuesByObject->end()) found->second.second.isValid = false;
+  }
+  flushGroupsWithNotification();
+}
+
+void HBTreeController::disposeGroupedValues() {
+  const std::unique_ptr<IdentityMap<NSObject, GroupedValues>> values = std::move(_groupedValuesByObject);
+  if (!values) return;
+  for (auto& [key, entry] : *values) {
+    if (const Ref<HBObserverDependency> dependency = entry.second.observation.as<HBObserverDependency>())
+      dependency->dispose();
+  }
 }
 
 void HBTreeController::flushGroups() {
@@ -282,7 +359,7 @@ Ref<NSArray> HBTreeController::groupsForGroupingTierObjectsGroupsToReuse(const R
   // Each value is read once, not once per comparison.
   ObjectsWithValues sorted;
   sorted.reserve(NS::count(objects));
-  for (const Id& object : NS::enumerable(objects)) sorted.emplace_back(object, tier->groupedValueOfObject(object));
+  for (const Id& object : NS::enumerable(objects)) sorted.emplace_back(object, groupedValueOfObjectForGroupingTier(object, tier));
   sortStablyByRuns(sorted, [&](const std::pair<Id, Id>& a, const std::pair<Id, Id>& b) {
     return !isSameValue(a.second, b.second) && tier->compareValueWithValue(a.second, b.second) == NSOrderedAscending;
   });

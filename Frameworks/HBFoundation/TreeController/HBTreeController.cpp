@@ -33,6 +33,7 @@ HB_IMPLEMENT_CLASS(HBTreeController, NSObject) {
   HB_METHOD(b, "discardOrphanedNodes", HBTreeController, discardOrphanedNodes);
   HB_METHOD(b, "orphanDisposalTimerFired:", HBTreeController, orphanDisposalTimerFired);
   HB_METHOD(b, "flushGroupsWithNotification", HBTreeController, flushGroupsWithNotification);
+  HB_METHOD(b, "groupedValuesDidChange:", HBTreeController, groupedValuesDidChange);
 }
 
 Ref<HBTreeController> HBTreeController::init() {

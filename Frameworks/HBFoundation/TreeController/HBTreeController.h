@@ -284,6 +284,18 @@ class HBTreeController : public NSObject {
       const Id& hierarchyObject, const HierarchyChildren& childObjectsByHierarchyObject,
       const Ref<NSArray>& groupsToReuse);
   Ref<HBGroup> groupForHierarchyObjectInGroupsToReuse(const Id& hierarchyObject, const Ref<NSArray>& groupsToReuse);
+  // With a context, the tier values of each grouped object are read once, under a dependency of
+  // the object's own, and kept until something read for them changes (groupedValuesDidChange:
+  // then drops them and flushes the groups): a rebuild reads only the values that changed.
+  struct GroupedValues {
+    Ref<HBDynamicDependency> observation;  // represents the object
+    std::vector<std::pair<const HBGroupingTier*, Id>> values;
+    bool isValid = false;
+  };
+  void prepareGroupedValuesOfObjects(const std::vector<Id>& objects);
+  Id groupedValueOfObjectForGroupingTier(const Id& object, const Ref<HBGroupingTier>& tier);
+  void groupedValuesDidChange(const Id& dependency);
+  void disposeGroupedValues();
   void updateIndependentGroups();
   void registerOrphanedIndependentGroupNodes();
   void unregisterOrphanedIndependentGroupNodes();
@@ -314,6 +326,7 @@ class HBTreeController : public NSObject {
   Ref<NSArray> _independentGroupings;
   Ref<NSArray> _independentGroups;
   Ref<NSArray> _groups;
+  std::unique_ptr<IdentityMap<NSObject, GroupedValues>> _groupedValuesByObject;  // with a context only
   Ref<NSMutableSet> _cumulatedNodesNeedingResort;  // made on first use
   Id _representedObjectGettingChildrenOf;
   Ref<NSDictionary> _selectionPathBySelectedNodes;

@@ -398,6 +398,19 @@ TEST(TreeControllerGroupingWithContext, AChangeOfAGroupedValueFlushesTheGroupsWi
   EXPECT_FALSE(delegate->changes.back().first) << "the whole tree";
   EXPECT_TRUE(delegate->changes.back().second);
   EXPECT_EQ(groupSizes(), u"2"_qs);
+
+  // Each object's values are kept until they change: another object's change is seen as well,
+  // and a grouping by other tiers reads the values it needs.
+  a->setValueForKey(number(25), u"work"_qs);
+  stack.context->processPendingChanges();
+  EXPECT_EQ(groupSizes(), u"1 1"_qs);
+  b->setValueForKey(number(27), u"work"_qs);
+  stack.context->processPendingChanges();
+  EXPECT_EQ(groupSizes(), u"2"_qs);
+  controller->setGrouping(HBGrouping::alloc()->initWithTiersFilterPredicateMaintainsHierarchyObjectClass(
+      NSArray::of({tier(u"name"_qs, HBGroupingTierModeEachValue, 0, nullptr, meta<HBStringValueType>().valueType())}),
+      nullptr, false, TgManagedItem::classObject()));
+  EXPECT_EQ(groupSizes(), u"1 1"_qs);
   controller->dispose();
   stack.context->dispose();
 }
