@@ -94,17 +94,30 @@ std::vector<Id> objectsInOrderOfPreviousGroups(const std::vector<Id>& objects, c
   std::vector<Id> previous;
   addLeavesOfGroups(previousGroups, previous);
   if (previous.empty()) return objects;
-  std::unordered_set<const NSObject*> pending;
-  pending.reserve(objects.size());
-  for (const Id& object : objects) pending.insert(object.get());
-  if (pending.size() != objects.size()) return objects;  // an object met twice: keep the given order
+  // Membership by address in a sorted list: no allocation per object.
+  std::vector<const NSObject*> addresses;
+  addresses.reserve(objects.size());
+  for (const Id& object : objects) addresses.push_back(object.get());
+  std::sort(addresses.begin(), addresses.end());
+  if (std::adjacent_find(addresses.begin(), addresses.end()) != addresses.end()) {
+    return objects;  // an object met twice: keep the given order
+  }
+  std::vector<bool> isPlaced(addresses.size());
+  const auto place = [&](const NSObject* address) {
+    const auto found = std::lower_bound(addresses.begin(), addresses.end(), address);
+    if (found == addresses.end() || *found != address) return false;
+    const size_t index = size_t(found - addresses.begin());
+    if (isPlaced[index]) return false;
+    isPlaced[index] = true;
+    return true;
+  };
   std::vector<Id> ordered;
   ordered.reserve(objects.size());
   for (Id& object : previous) {
-    if (pending.erase(object.get())) ordered.push_back(std::move(object));
+    if (place(object.get())) ordered.push_back(std::move(object));
   }
   for (const Id& object : objects) {
-    if (pending.erase(object.get())) ordered.push_back(object);
+    if (place(object.get())) ordered.push_back(object);
   }
   return ordered;
 }
@@ -180,36 +193,37 @@ void HBTreeController::prepareGroupedValuesOfObjects(const std::vector<Id>& obje
     const std::vector<Ref<HBGroupingTier>> more = tiersOfGrouping(grouping.as<HBGrouping>());
     tiers.insert(tiers.end(), more.begin(), more.end());
   }
-  const std::unique_ptr<IdentityMap<NSObject, GroupedValues>> previous = std::move(_groupedValuesByObject);
-  auto prepared = std::make_unique<IdentityMap<NSObject, GroupedValues>>(objects.size());
+  if (!_groupedValuesByObject) _groupedValuesByObject = std::make_unique<IdentityMap<NSObject, GroupedValues>>(objects.size());
+  IdentityMap<NSObject, GroupedValues>& valuesByObject = *_groupedValuesByObject;
+  const uint64_t generation = ++_groupedValuesGeneration;
   for (const Id& object : objects) {
-    GroupedValues entry;
-    if (previous) {
-      const auto found = previous->find(object.get());
-      if (found != previous->end()) entry = std::move(found->second.second);
-    }
+    const auto [found, isNew] = valuesByObject.try_emplace(object.get());
+    if (isNew) found->second.first = object;
+    GroupedValues& entry = found->second.second;
+    entry.generation = generation;
     bool isComplete = entry.isValid && entry.values.size() == tiers.size();
     for (size_t t = 0; isComplete && t < tiers.size(); ++t) isComplete = entry.values[t].first == tiers[t].get();
-    if (!isComplete) {
-      entry.values.clear();
-      _managedObjectContext->withObserverSelectorCachePerformAccess(
-          Id(this), HB_SEL("groupedValuesDidChange:"), &entry.observation, [&] {
-            for (const Ref<HBGroupingTier>& tier : tiers) entry.values.emplace_back(tier.get(), tier->groupedValueOfObject(object));
-          });
-      if (const Ref<HBObserverDependency> dependency = entry.observation.as<HBObserverDependency>())
-        dependency->setRepresentedObject(object);
-      entry.isValid = true;
-    }
-    (*prepared)[object.get()] = {object, std::move(entry)};
+    if (isComplete) continue;
+    entry.values.clear();
+    _managedObjectContext->withObserverSelectorCachePerformAccess(
+        Id(this), HB_SEL("groupedValuesDidChange:"), &entry.observation, [&] {
+          for (const Ref<HBGroupingTier>& tier : tiers) entry.values.emplace_back(tier.get(), tier->groupedValueOfObject(object));
+        });
+    if (const Ref<HBObserverDependency> dependency = entry.observation.as<HBObserverDependency>())
+      dependency->setRepresentedObject(object);
+    entry.isValid = true;
   }
   // Objects no longer grouped take their dependencies with them.
-  if (previous) {
-    for (auto& [key, entry] : *previous) {
-      if (const Ref<HBObserverDependency> dependency = entry.second.observation.as<HBObserverDependency>())
-        dependency->dispose();
+  if (valuesByObject.size() <= objects.size()) return;
+  for (auto it = valuesByObject.begin(); it != valuesByObject.end();) {
+    if (it->second.second.generation == generation) {
+      ++it;
+      continue;
     }
+    if (const Ref<HBObserverDependency> dependency = it->second.second.observation.as<HBObserverDependency>())
+      dependency->dispose();
+    it = valuesByObject.erase(it);
   }
-  _groupedValuesByObject = std::move(prepared);
 }
 
 Id HBTreeController::groupedValueOfObjectForGroupingTier(const Id& object, const Ref<HBGroupingTier>& tier) {

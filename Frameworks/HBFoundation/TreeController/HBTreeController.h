@@ -291,6 +291,7 @@ class HBTreeController : public NSObject {
     Ref<HBDynamicDependency> observation;  // represents the object
     std::vector<std::pair<const HBGroupingTier*, Id>> values;
     bool isValid = false;
+    uint64_t generation = 0;  // of the last build that grouped the object
   };
   void prepareGroupedValuesOfObjects(const std::vector<Id>& objects);
   Id groupedValueOfObjectForGroupingTier(const Id& object, const Ref<HBGroupingTier>& tier);
@@ -327,6 +328,7 @@ class HBTreeController : public NSObject {
   Ref<NSArray> _independentGroups;
   Ref<NSArray> _groups;
   std::unique_ptr<IdentityMap<NSObject, GroupedValues>> _groupedValuesByObject;  // with a context only
+  uint64_t _groupedValuesGeneration = 0;
   Ref<NSMutableSet> _cumulatedNodesNeedingResort;  // made on first use
   Id _representedObjectGettingChildrenOf;
   Ref<NSDictionary> _selectionPathBySelectedNodes;
