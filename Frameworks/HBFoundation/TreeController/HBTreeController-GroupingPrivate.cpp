@@ -202,12 +202,12 @@ void HBTreeController::prepareGroupedValuesOfObjects(const std::vector<Id>& obje
     GroupedValues& entry = found->second.second;
     entry.generation = generation;
     bool isComplete = entry.isValid && entry.values.size() == tiers.size();
-    for (size_t t = 0; isComplete && t < tiers.size(); ++t) isComplete = entry.values[t].first == tiers[t].get();
+    for (size_t t = 0; isComplete && t < tiers.size(); ++t) isComplete = entry.values[t].first == tiers[t];
     if (isComplete) continue;
     entry.values.clear();
     _managedObjectContext->withObserverSelectorCachePerformAccess(
         Id(this), HB_SEL("groupedValuesDidChange:"), &entry.observation, [&] {
-          for (const Ref<HBGroupingTier>& tier : tiers) entry.values.emplace_back(tier.get(), tier->groupedValueOfObject(object));
+          for (const Ref<HBGroupingTier>& tier : tiers) entry.values.emplace_back(tier, tier->groupedValueOfObject(object));
         });
     if (const Ref<HBObserverDependency> dependency = entry.observation.as<HBObserverDependency>())
       dependency->setRepresentedObject(object);
@@ -231,7 +231,7 @@ Id HBTreeController::groupedValueOfObjectForGroupingTier(const Id& object, const
     const auto found = _groupedValuesByObject->find(object.get());
     if (found != _groupedValuesByObject->end() && found->second.second.isValid) {
       for (const auto& [valueTier, value] : found->second.second.values) {
-        if (valueTier == tier.get()) return value;
+        if (valueTier == tier) return value;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "HBFoundation/Logging/HBLog.h"
 #include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBGrouping.h"
+#include "HBFoundation/TreeController/HBGroupingTier.h"
 #include "HBFoundation/TreeController/HBTreeControllerDelegate.h"
 #include "HBFoundation/TreeController/HBTreeNode.h"
 #include "HBFoundation/TreeController/HBTreeNodeRepresentedObjectObservers.h"

@@ -289,7 +289,8 @@ class HBTreeController : public NSObject {
   // then drops them and flushes the groups): a rebuild reads only the values that changed.
   struct GroupedValues {
     Ref<HBDynamicDependency> observation;  // represents the object
-    std::vector<std::pair<const HBGroupingTier*, Id>> values;
+    // Tiers held, not their addresses: a freed tier's address may come back as another tier.
+    std::vector<std::pair<Ref<HBGroupingTier>, Id>> values;
     bool isValid = false;
     uint64_t generation = 0;  // of the last build that grouped the object
   };
