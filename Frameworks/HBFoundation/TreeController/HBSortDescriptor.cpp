@@ -29,6 +29,7 @@ HB_IMPLEMENT_CLASS(HBSortDescriptor, NSObject) {
   b.property("keyPath", &HBSortDescriptor::keyPath);
   b.property("ascending", &HBSortDescriptor::ascending);
   b.property("objectClasses", &HBSortDescriptor::objectClasses);
+  b.property("reversedSortDescriptor", &HBSortDescriptor::reversedSortDescriptor);
 }
 
 HB_ON_LOAD {
