@@ -25,6 +25,17 @@ HB_PROTOCOL(HBTimeMapDataSource, "HBTimeMapDataSource");
 HB_IMPLEMENT_CLASS(HBTimeMap, NSObject) {
   HB_METHOD(b, "flush", HBTimeMap, flush);
   HB_METHOD(b, "dataSourceDidUpdate:", HBTimeMap, dataSourceDidUpdate);
+  b.property("dataSources", &HBTimeMap::dataSources);
+  b.property("mixMode", &HBTimeMap::mixMode);
+  b.property("fallbackAvailability", &HBTimeMap::fallbackAvailability, &HBTimeMap::setFallbackAvailability);
+  b.property("earliestTime", &HBTimeMap::earliestTime);
+  b.property("latestTime", &HBTimeMap::latestTime);
+  b.property("isFlushing", &HBTimeMap::isFlushing);
+  b.property("isNormalized", &HBTimeMap::isNormalized);
+  b.property("minimumBatchTimeInterval", &HBTimeMap::minimumBatchTimeInterval, &HBTimeMap::setMinimumBatchTimeInterval);
+  b.property("maximumEntryCount", &HBTimeMap::maximumEntryCount, &HBTimeMap::setMaximumEntryCount);
+  b.property("maximumUnavailabilityInterval", &HBTimeMap::maximumUnavailabilityInterval,
+             &HBTimeMap::setMaximumUnavailabilityInterval);
   b.adopts(HBTimeMapping::protocolObject());
   b.adopts(HBTimeMapDataSource::protocolObject());
 }
@@ -37,6 +48,24 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // False for NaN too: no query may start a load outside the closed range of the cache.
 bool isValidTime(double time) { return time >= kPast && time <= kFuture; }
+
+// A source adds its steps in ascending time order. A step that goes back in time would break
+// the ascending order of the cache when the batch is prepended, and the cursors of mixing; it
+// is dropped, as appending drops steps before the end of the cache. The batch itself when all
+// steps ascend.
+Ref<HBTimeMapBatch> batchWithAscendingSteps(const Ref<HBTimeMapBatch>& batch) {
+  const std::vector<HBTimeMapBatchEntry>& steps = batch->entries();
+  const auto descends = [](const HBTimeMapBatchEntry& a, const HBTimeMapBatchEntry& b) { return b.time <= a.time; };
+  if (std::adjacent_find(steps.begin(), steps.end(), descends) == steps.end()) return batch;
+  const Ref<HBTimeMapBatch> kept = HBTimeMapBatch::alloc()->initWithStartTimeEndTime(batch->startTime(), batch->endTime());
+  double reached = -std::numeric_limits<double>::infinity();
+  for (const HBTimeMapBatchEntry& step : steps) {
+    if (step.time < reached) continue;
+    kept->addAvailabilityForStartTime(step.availability, step.time);
+    reached = step.time;
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -226,12 +255,14 @@ Ref<HBTimeMapBatch> HBTimeMap::batchFromTimeToTime(double startTime, double endT
   if (sources_.size() == 1) {
     batch = HBTimeMapBatch::alloc()->initWithStartTimeEndTime(startTime, endTime);
     dataSourceAtIndex(0)->timeMapNeedsBatch(this, batch);
+    batch = batchWithAscendingSteps(batch);
   } else {
     std::vector<Ref<HBTimeMapBatch>> batches;
     batches.reserve(sources_.size());
     for (size_t i = 0; i < sources_.size(); ++i) {
-      const Ref<HBTimeMapBatch> sourceBatch = HBTimeMapBatch::alloc()->initWithStartTimeEndTime(startTime, endTime);
+      Ref<HBTimeMapBatch> sourceBatch = HBTimeMapBatch::alloc()->initWithStartTimeEndTime(startTime, endTime);
       dataSourceAtIndex(i)->timeMapNeedsBatch(this, sourceBatch);
+      sourceBatch = batchWithAscendingSteps(sourceBatch);
       sourceBatch->closeBatch();
       batches.push_back(sourceBatch);
     }

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <limits>
 
-HB_IMPLEMENT_CLASS(HBTimeMapBatch, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeMapBatch, NSObject) {
+  b.property("startTime", &HBTimeMapBatch::startTime);
+  b.property("endTime", &HBTimeMapBatch::endTime);
+}
 
 namespace {
 
@@ -207,7 +210,10 @@ Ref<HBTimeMapBatch> HBTimeMapBatch::batchByMixingBatchesWithMode(std::span<const
       result->addAvailabilityForStartTime(combine(mixMode, batches, cursors), a);
       a = mixEntry.time;
     }
-    ++cursors[mixEntry.batchIndex];
+    // Never past a batch's last step, even for steps that do not ascend (a caller's fault):
+    // the cursor then stays on the last step instead of reading beyond the batch.
+    uint64_t& cursor = cursors[mixEntry.batchIndex];
+    if (cursor + 1 < batches[mixEntry.batchIndex]->entries_.size()) ++cursor;
   }
   result->addAvailabilityForStartTime(combine(mixMode, batches, cursors), a);
   return result;

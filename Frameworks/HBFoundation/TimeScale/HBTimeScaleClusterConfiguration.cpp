@@ -8,7 +8,11 @@
 
 #include <cstdlib>
 
-HB_IMPLEMENT_CLASS(HBTimeScaleClusterConfiguration, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleClusterConfiguration, NSObject) {
+  b.property("minimalScale", &HBTimeScaleClusterConfiguration::minimalScale);
+  b.property("tierCount", &HBTimeScaleClusterConfiguration::tierCount);
+  b.property("indexOfLimitingTier", &HBTimeScaleClusterConfiguration::indexOfLimitingTier);
+}
 
 Ref<HBTimeScaleClusterConfiguration>
 HBTimeScaleClusterConfiguration::initWithMinimalScaleIndexOfLimitingTierClusterSizesTierCount(

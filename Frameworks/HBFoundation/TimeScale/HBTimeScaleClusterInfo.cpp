@@ -7,7 +7,11 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/TimeScale/HBTimeScaleSnappingInfo.h"
 
-HB_IMPLEMENT_CLASS(HBTimeScaleClusterInfo, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleClusterInfo, NSObject) {
+  b.property("clusterSize", &HBTimeScaleClusterInfo::clusterSize);
+  b.property("regularSnappingInfo", &HBTimeScaleClusterInfo::regularSnappingInfo);
+  b.property("fineSnappingInfo", &HBTimeScaleClusterInfo::fineSnappingInfo);
+}
 
 Ref<HBTimeScaleClusterInfo> HBTimeScaleClusterInfo::initWithDictionary(const Ref<NSDictionary>& dictionary) {
   if (!super::init()) return nullptr;

@@ -17,7 +17,15 @@
 #include <mutex>
 #include <vector>
 
-HB_IMPLEMENT_CLASS(HBTimeScaleParameters, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleParameters, NSObject) {
+  b.property("units", &HBTimeScaleParameters::units);
+  b.property("unitsForStandardTiers", &HBTimeScaleParameters::unitsForStandardTiers);
+  b.property("minDurationUnit", &HBTimeScaleParameters::minDurationUnit);
+  b.property("maxDurationUnit", &HBTimeScaleParameters::maxDurationUnit);
+  b.property("unitValueType", &HBTimeScaleParameters::unitValueType);
+  b.property("finestUnit", &HBTimeScaleParameters::finestUnit);
+  b.property("coarsestUnit", &HBTimeScaleParameters::coarsestUnit);
+}
 
 namespace {
 

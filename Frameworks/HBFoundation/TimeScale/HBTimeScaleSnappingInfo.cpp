@@ -8,7 +8,10 @@
 #include "HBFoundation/TimeScale/HBTimeScaleParameters.h"
 #include "HBFoundation/TimeScale/HBTimeScaleUnit.h"
 
-HB_IMPLEMENT_CLASS(HBTimeScaleSnappingInfo, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleSnappingInfo, NSObject) {
+  b.property("unit", &HBTimeScaleSnappingInfo::unit);
+  b.property("clusterSize", &HBTimeScaleSnappingInfo::clusterSize);
+}
 
 Ref<HBTimeScaleSnappingInfo> HBTimeScaleSnappingInfo::initWithDictionary(const Ref<NSDictionary>& dictionary) {
   if (!super::init()) return nullptr;

@@ -15,7 +15,21 @@
 
 #include <vector>
 
-HB_IMPLEMENT_CLASS(HBTimeScaleUnit, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleUnit, NSObject) {
+  b.property("unlocalizedTitle", &HBTimeScaleUnit::unlocalizedTitle);
+  b.property("durationUnit", &HBTimeScaleUnit::durationUnit);
+  b.property("secondsPerUnit", &HBTimeScaleUnit::secondsPerUnit);
+  b.property("hasVariableLength", &HBTimeScaleUnit::hasVariableLength);
+  b.property("styles", &HBTimeScaleUnit::styles);
+  b.property("defaultStyleElse", &HBTimeScaleUnit::defaultStyleElse);
+  b.property("defaultStyleIfLargest", &HBTimeScaleUnit::defaultStyleIfLargest);
+  b.property("defaultStyleIfPrimary", &HBTimeScaleUnit::defaultStyleIfPrimary);
+  b.property("standaloneStyle", &HBTimeScaleUnit::standaloneStyle);
+  b.property("clusterInfos", &HBTimeScaleUnit::clusterInfos);
+  b.property("defaultClusterSize", &HBTimeScaleUnit::defaultClusterSize);
+  b.property("switchClusterSize", &HBTimeScaleUnit::switchClusterSize);
+  b.property("maximalClusterSize", &HBTimeScaleUnit::maximalClusterSize);
+}
 
 namespace {
 

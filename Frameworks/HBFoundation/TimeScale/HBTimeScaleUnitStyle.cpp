@@ -11,7 +11,11 @@
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 
-HB_IMPLEMENT_CLASS(HBTimeScaleUnitStyle, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleUnitStyle, NSObject) {
+  b.property("identifier", &HBTimeScaleUnitStyle::identifier);
+  b.property("format", &HBTimeScaleUnitStyle::format);
+  b.property("descriptionFormat", &HBTimeScaleUnitStyle::descriptionFormat);
+}
 
 namespace {
 

@@ -5,7 +5,11 @@
 #include "HBFoundation/TimeScale/HBTimeScaleUnitStyle.h"
 #include "HBFoundation/ValueTypes/HBDateDisplayFormatter.h"
 
-HB_IMPLEMENT_CLASS(HBTimeScaleUnitStyleNameFormatter, NSFormatter) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleUnitStyleNameFormatter, NSFormatter) {
+  b.property("dateFormatter", &HBTimeScaleUnitStyleNameFormatter::dateFormatter);
+  b.property("descriptionDate", &HBTimeScaleUnitStyleNameFormatter::descriptionDate,
+             &HBTimeScaleUnitStyleNameFormatter::setDescriptionDate);
+}
 
 Ref<HBTimeScaleUnitStyleNameFormatter> HBTimeScaleUnitStyleNameFormatter::initWithDateFormatter(
     const Ref<HBDateDisplayFormatter>& dateFormatter) {

@@ -62,6 +62,11 @@ HB_IMPLEMENT_CLASS(HBColumnDefinition, NSObject) {
              &HBColumnDefinition::setFormatOptionsForDefaultWidth);
   b.property("itemClassNames", &HBColumnDefinition::itemClassNames, &HBColumnDefinition::setItemClassNames);
   b.property("sortDescriptors", &HBColumnDefinition::sortDescriptors, &HBColumnDefinition::setSortDescriptors);
+  // Read-only and computed: outlines and exporters read them by key like the stored ones.
+  b.property("isMutable", &HBColumnDefinition::isMutable);
+  b.property("values", &HBColumnDefinition::values);
+  b.property("bestTitle", &HBColumnDefinition::bestTitle);
+  b.property("pListRepresentation", &HBColumnDefinition::pListRepresentation);
 }
 
 HB_ON_LOAD {

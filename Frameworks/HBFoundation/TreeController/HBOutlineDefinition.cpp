@@ -26,6 +26,10 @@
 HB_IMPLEMENT_CLASS(HBOutlineDefinition, NSObject) {
   b.adopts(NSSecureCoding::protocolObject());
   HB_INITIALIZER(b, "initWithCoder:", HBOutlineDefinition, initWithCoder);
+  b.property("columnDefinitions", &HBOutlineDefinition::columnDefinitions);
+  b.property("sortDescriptors", &HBOutlineDefinition::sortDescriptors);
+  b.property("containsSelectedColumn", &HBOutlineDefinition::containsSelectedColumn);
+  b.property("pListRepresentation", &HBOutlineDefinition::pListRepresentation);
 }
 
 HB_ON_LOAD {

@@ -29,6 +29,7 @@ HB_IMPLEMENT_CLASS(HBSortDescriptor, NSObject) {
   b.property("keyPath", &HBSortDescriptor::keyPath);
   b.property("ascending", &HBSortDescriptor::ascending);
   b.property("objectClasses", &HBSortDescriptor::objectClasses);
+  b.property("reversedSortDescriptor", &HBSortDescriptor::reversedSortDescriptor);
 }
 
 HB_ON_LOAD {
@@ -169,7 +170,10 @@ int64_t HBSortDescriptor::compareSortDescriptorsWithDescriptors(const Ref<NSArra
 
 Id HBSortDescriptor::pListRepresentationWithObjectClasses(bool withObjectClasses) const {
   const Ref<HBMutableOrderedDictionary> pList = HBMutableOrderedDictionary::dictionaryWithCapacity(3);
-  pList->setObjectForKey(keyPath(), u"keyPath"_qs);
+  // A descriptor of the object itself has no key path; it is written as the empty string,
+  // which reads back as the same descriptor (a nil object cannot go into the dictionary).
+  const QString path = keyPath();
+  pList->setObjectForKey(path.isNull() ? u""_qs : path, u"keyPath"_qs);
   pList->setObjectForKey(NSNumber::numberWithBool(ascending_), u"ascending"_qs);
   if (withObjectClasses && NS::count(objectClasses_) > 0)
     pList->setObjectForKey(objectClassesNames(), u"objectClasses"_qs);

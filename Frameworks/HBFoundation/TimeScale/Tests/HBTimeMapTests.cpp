@@ -7,6 +7,7 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSNotification.h"
 #include "HBFoundation/Platform/Foundation/NSNotificationCenter.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/TimeScale/Tests/HBTimeMapTestSupport.h"
 
@@ -410,3 +411,74 @@ TEST(HBTimeMap, Descriptions) {
 }
 
 }  // namespace
+
+// The settings and the time range of a map answer key-value coding; the limits can be set by key.
+TEST(HBTimeMap, PropertiesAreReachedByKey) {
+  const Ref<HBTimeMap> always = HBTimeMap::alwaysAvailableTimeMap();
+  EXPECT_TRUE(NS::isEqual(always->valueForKey(u"earliestTime"_qs), NS::box(kPast)));
+  EXPECT_TRUE(NS::isEqual(always->valueForKey(u"latestTime"_qs), NS::box(kFuture)));
+  EXPECT_TRUE(NS::isEqual(always->valueForKey(u"isFlushing"_qs), NSNumber::no()));
+
+  const Ref<HBTimeMap> map = HBTimeMap::alloc()->init();
+  map->setValueForKey(NS::box(1.0), u"fallbackAvailability"_qs);
+  map->setValueForKey(NS::box(uint64_t(10)), u"maximumEntryCount"_qs);
+  EXPECT_EQ(map->fallbackAvailability(), 1.0);
+  EXPECT_EQ(map->maximumEntryCount(), 10u);
+  EXPECT_TRUE(NS::isEqual(map->valueForKey(u"mixMode"_qs), NS::box(0)));
+
+  const Ref<HBTimeMapBatch> batch = HBTimeMapBatch::alloc()->initWithStartTimeEndTime(10, 20);
+  EXPECT_TRUE(NS::isEqual(batch->valueForKey(u"startTime"_qs), NS::box(10.0)));
+  EXPECT_TRUE(NS::isEqual(batch->valueForKey(u"endTime"_qs), NS::box(20.0)));
+}
+
+// Office hours whose batches also hold a step that goes back in time: a data source's fault.
+class HBTimeMapTestsStraySource : public NSObject, virtual public HBTimeMapDataSource {
+  HB_OBJECT(HBTimeMapTestsStraySource, NSObject)
+public:
+  void timeMapNeedsBatch(const Ref<HBTimeMap>&, const Ref<HBTimeMapBatch>& batch) override {
+    for (const Stretch& s : stretchesOf(officeWeek(), batch->startTime(), batch->endTime())) {
+      batch->addAvailabilityForStartTime(s.availability, s.start);
+      if (s.start - kHour > batch->startTime()) batch->addAvailabilityForStartTime(0.25, s.start - kHour);
+      if (s.end < batch->endTime()) batch->addAvailabilityForStartTime(0, s.end);
+    }
+  }
+  void getTimeRangeForTimeMapEarliestTimeLatestTime(const Ref<HBTimeMap>&, double& earliest, double& latest) override {
+    earliest = kPast;
+    latest = kFuture;
+  }
+
+protected:
+  HBTimeMapTestsStraySource() = default;
+};
+
+HB_IMPLEMENT_CLASS(HBTimeMapTestsStraySource, NSObject) {}
+
+// Steps that go back in time are dropped, alone or mixed, whether the batch is appended or
+// prepended: the map answers as over the same source without them, and mixing never reads
+// beyond a batch.
+TEST(HBTimeMap, StepsThatGoBackInTimeAreDropped) {
+  std::vector<WorkingTime> partTime;
+  for (int day = 0; day < 6; ++day) partTime.push_back({day, 10, 14, 0.5});
+  const struct {
+    const char* name;
+    Ref<HBTimeMap> map, reference;
+  } rows[] = {
+      {"Alone", mapOf(HBTimeMapTestsStraySource::alloc()->init()), mapOf(weeklySource())},
+      {"Mixed", HBTimeMap::alloc()->initWithDataSourcesMixMode(
+                    NSSet::of({HBTimeMapTestsStraySource::alloc()->init(), weeklySource(partTime)}), HBTimeMapMixModeAdd),
+       HBTimeMap::alloc()->initWithDataSourcesMixMode(NSSet::of({weeklySource(), weeklySource(partTime)}),
+                                                      HBTimeMapMixModeAdd)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The first query appends around week 0, the second prepends back to week -12.
+    for (const auto& [from, to] : {std::pair{at(0, 0, 0), at(2, 3, 15)}, std::pair{at(-12, 2, 11), at(1, 4, 9.5)}}) {
+      EXPECT_EQ(row.map->netTimeIntervalBetweenTimeAndTime(from, to),
+                row.reference->netTimeIntervalBetweenTimeAndTime(from, to));
+    }
+    const auto& entries = row.map->entries();
+    EXPECT_TRUE(std::adjacent_find(entries.begin(), entries.end(), [](const HBTimeMapEntry& a, const HBTimeMapEntry& b) {
+                  return b.time <= a.time;
+                }) == entries.end());
+  }
+}

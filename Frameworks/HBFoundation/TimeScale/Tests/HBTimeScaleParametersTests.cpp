@@ -341,3 +341,38 @@ TEST(HBTimeScaleParameters, DebugGroupOffersTheSwitchClusterSizeOption) {
 }
 
 }  // namespace
+
+// The tiers' user interface and the style value type reach units, styles and cluster infos
+// by key, so their read-only properties answer key-value coding.
+TEST(HBTimeScaleParameters, ReadOnlyPropertiesAreReadByKey) {
+  const Ref<HBTimeScaleParameters> parameters = HBTimeScaleParameters::defaultParameters();
+  const Ref<HBTimeScaleUnit> days = parameters->unitForDurationUnit(4);
+  ASSERT_TRUE(days);
+  const Ref<HBTimeScaleUnitStyle> style = days->styles()->firstObject().as<HBTimeScaleUnitStyle>();
+  const Ref<HBTimeScaleClusterInfo> info = days->clusterInfoAtIndex(0);
+  const struct {
+    const char* name;
+    Id object;
+    const char* key;
+    Id expected;
+  } rows[] = {
+      {"FinestUnit", parameters, "finestUnit", parameters->finestUnit()},
+      {"Units", parameters, "units", parameters->units()},
+      {"MinDurationUnit", parameters, "minDurationUnit", NS::box(2)},
+      {"UnitTitle", days, "unlocalizedTitle", Id(days->unlocalizedTitle())},
+      {"UnitDurationUnit", days, "durationUnit", NS::box(4)},
+      {"UnitSeconds", days, "secondsPerUnit", NS::box(days->secondsPerUnit())},
+      {"UnitStyles", days, "styles", days->styles()},
+      {"UnitStandaloneStyle", days, "standaloneStyle", days->standaloneStyle()},
+      {"UnitMaximalClusterSize", days, "maximalClusterSize", NS::box(days->maximalClusterSize())},
+      {"StyleIdentifier", style, "identifier", Id(style->identifier())},
+      {"StyleFormat", style, "format", Id(style->format())},
+      {"ClusterSize", info, "clusterSize", NS::box(info->clusterSize())},
+      {"SnappingUnit", info->regularSnappingInfo(), "unit", info->regularSnappingInfo()->unit()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Id value = row.object->valueForKey(QString::fromUtf8(row.key));
+    EXPECT_TRUE(value && NS::isEqual(value, row.expected)) << NS::description(value).toStdString();
+  }
+}

@@ -303,3 +303,36 @@ TEST(HBOutlineDefinition, ValueTypeNamesTheClass) {
 }
 
 }  // namespace
+
+// Outlines, exporters and bindings read the computed and read-only properties of the
+// definitions by key, like the stored ones.
+TEST(HBOutlineDefinition, ReadOnlyPropertiesAreReadByKey) {
+  const Ref<HBColumnDefinition> name = column(u"name"_qs, num(80), NSNumber::yes());
+  name->setCustomTitle(u"Mine"_qs);
+  const Ref<HBOutlineDefinition> definition = outline(NSArray::of({name}), sorting());
+  const Ref<HBColumnDefinition> held = definition->columnDefinitions()->firstObject().as<HBColumnDefinition>();
+
+  const struct {
+    const char* name;
+    Id object;
+    const char* key;
+    Id expected;
+  } rows[] = {
+      {"BestTitle", name, "bestTitle", Id(u"Mine"_qs)},
+      {"IsMutable", name, "isMutable", NSNumber::yes()},
+      {"HeldColumnIsImmutable", held, "isMutable", NSNumber::no()},
+      {"Values", name, "values", name->values()},
+      {"ColumnPList", name, "pListRepresentation", name->pListRepresentation()},
+      {"Columns", definition, "columnDefinitions", definition->columnDefinitions()},
+      {"Sorting", definition, "sortDescriptors", sorting()},
+      {"SelectedColumn", definition, "containsSelectedColumn", NSNumber::yes()},
+      {"OutlinePList", definition, "pListRepresentation", definition->pListRepresentation()},
+      {"ReversedDescriptor", HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"start"_qs, false),
+       "reversedSortDescriptor", HBSortDescriptor::sortDescriptorWithKeyPathAscending(u"start"_qs, true)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Id value = row.object->valueForKey(QString::fromUtf8(row.key));
+    EXPECT_TRUE(NS::isEqual(value, row.expected)) << NS::description(value).toStdString();
+  }
+}

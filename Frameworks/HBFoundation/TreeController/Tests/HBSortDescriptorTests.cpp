@@ -216,6 +216,23 @@ TEST(HBSortDescriptor, MissingDirectionReadsAscendingFromAPropertyListButDescend
   EXPECT_TRUE(NS::isEqual(HBSortDescriptor::alloc()->initWithCoder(unarchiver), descriptor("k", false)));
 }
 
+// A descriptor of the objects themselves has no key path: its property list and archive must
+// still be written (a nil key path cannot go into a dictionary) and read back to the same
+// descriptor. The XML form has no way to say "no key" and refuses it on reading.
+TEST(HBSortDescriptor, ADescriptorWithoutKeyPathRoundTripsThroughPListAndArchive) {
+  const Ref<HBSortDescriptor> itself = descriptor("", false);
+  const Id pList = itself->pListRepresentationWithOptionsContext(nullptr, nullptr);
+  ASSERT_TRUE(pList.as<NSDictionary>());
+  EXPECT_EQ(Boxing<QString>::unbox(pList.as<NSDictionary>()->objectForKey(u"keyPath"_qs)), u""_qs);
+  EXPECT_TRUE(NS::isEqual(HBSortDescriptor::alloc()->initWithPListContextError(pList, nullptr, nullptr), itself));
+
+  Ref<NSError> error;
+  const QByteArray archive = NSKeyedArchiver::archivedDataWithRootObjectRequiringSecureCodingError(itself, true, &error);
+  EXPECT_TRUE(NS::isEqual(
+      NSKeyedUnarchiver::unarchivedObjectOfClassFromDataError(HBSortDescriptor::classObject(), archive, &error), itself))
+      << NS::description(error).toStdString();
+}
+
 TEST(HBSortDescriptor, ReadersRefuseMalformedForms) {
   const struct {
     const char* name;
