@@ -130,7 +130,7 @@ bool HBTimeScaleBase::adjustedSecondsPerUnitFromMappingDelegate(HBTimeScaleBase*
 // MARK: Cluster configurations
 
 Ref<NSArray> HBTimeScaleBase::clusterConfigurations() {
-  if (!clusterConfigurations_) clusterConfigurations_ = determineClusterConfigurationsForFlavor(kPreferredCellWidthFlavor);
+  if (!clusterConfigurations_) clusterConfigurations_ = determineClusterConfigurationsForFlavor(HBTimeScaleFlavorPreferred);
   return clusterConfigurations_;
 }
 

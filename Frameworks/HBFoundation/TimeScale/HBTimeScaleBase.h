@@ -6,6 +6,7 @@
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 #include "HBFoundation/Platform/Runtime/ProtoRef.h"
 #include "HBFoundation/TimeScale/HBTimeScaleBaseTier.h"
+#include "HBFoundation/TimeScale/HBTimeScaleLayoutOptions.h"
 #include "HBFoundation/TimeScale/HBTimeScaleParameters.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 
@@ -24,10 +25,6 @@ class HBTimeScaleUnit;
 class HBTimeScaleBase : public NSObject {
   HB_OBJECT(HBTimeScaleBase, NSObject)
 public:
-  // The flavour of cell widths the cluster configurations are worked out for: the larger of
-  // the labels' width and the delegate's suggestion.
-  static constexpr int32_t kPreferredCellWidthFlavor = 6;
-
   // Makes the trial time scale copyBase returns, for the given real time scale. Installed
   // once by the trial time-scale class when it loads.
   using TrialTimeScaleFactory = std::function<Ref<HBTimeScaleBase>(const Ref<HBTimeScaleBase>& timeScale)>;
@@ -46,14 +43,15 @@ public:
   Ref<HBTimeScaleParameters> parameters() const { return parameters_; }
   Ref<HBLocality> locality() const { return locality_; }
   // Another object flushes every tier's formatter and labels and the cluster configurations.
-  void setLocality(const Ref<HBLocality>& locality);
+  virtual void setLocality(const Ref<HBLocality>& locality);
   Ref<NSArray> tiers() const;  // objects adopting HBTimeScaleBaseTier
   double scale() const { return scale_; }
-  void setScale(double scale) { scale_ = scale; }  // stores only; the layout reacts
+  virtual void setScale(double scale) { scale_ = scale; }  // stores only; the real time scale reacts
 
   // MARK: Hooks called by the tiers
-  void willChangeUnitOfTier(const Id& tier);
-  void willChangeStyleOfTier(const Id& tier);
+  // Both invalidate the cluster configurations; the real time scale also notes the change.
+  virtual void willChangeUnitOfTier(const Id& tier);
+  virtual void willChangeStyleOfTier(const Id& tier);
   virtual void willChangeClusterSizeOfTier(const Id& tier);  // nothing here
 
   // Tiers first … end - 1 get the unit (then each time the next coarser one) and cluster size 1.
@@ -68,7 +66,7 @@ public:
                                                          double* seconds);
 
   // MARK: Cluster configurations
-  // Cached; worked out for kPreferredCellWidthFlavor when there is none. By descending
+  // Cached; worked out for HBTimeScaleFlavorPreferred when there is none. By descending
   // minimal scale: the first has the smallest clusters, the last needs the smallest scale.
   Ref<NSArray> clusterConfigurations();
   Ref<NSArray> determineClusterConfigurationsForFlavor(int32_t flavor);
@@ -80,7 +78,7 @@ public:
   // otherwise, or when the scale reaches none, the sizes stay.
   void validateClusterSizes();
   void invalidateClusterConfigurations() { clusterConfigurations_ = nullptr; }
-  void invalidateSuggestedCellWidth();
+  virtual void invalidateSuggestedCellWidth();  // the first tier's delegate cell width
 
   // MARK: Life cycle and debugging
   virtual void dispose() {}

@@ -115,7 +115,7 @@ TEST(HBTimeScaleBase, ConfigurationsForOneTierOfDays) {
   const Ref<BaseTestTier> tier = timeScale->addTier(HBDurationUnitDay, 30);
   expectConfigurations(timeScale->clusterConfigurations(),
                        {{30 / kDay, 0, {1}}, {30 / (2 * kDay), 0, {2}}, {30 / (7 * kDay), 0, {7}}});
-  EXPECT_EQ(tier->lastFlavor_, HBTimeScaleBase::kPreferredCellWidthFlavor);
+  EXPECT_EQ(tier->lastFlavor_, HBTimeScaleFlavorPreferred);
   EXPECT_DOUBLE_EQ(timeScale->minimalScaleOfClusterConfigurations(), 30 / (7 * kDay));
 
   struct Row {
