@@ -2,6 +2,7 @@
 // order, lazy validation after filtering and rebuilds, refused empty selections, disposal.
 #include "HBFoundation/TreeController/HBTreeController.h"
 
+#include "HBFoundation/CoreData/Tests/HBManagedObjectFixture.h"
 #include "HBFoundation/TreeController/HBTreeControllerDelegate.h"
 #include "HBFoundation/TreeController/HBTreeNode.h"
 
@@ -10,6 +11,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
@@ -366,6 +368,59 @@ TEST_F(TreeSelectionTest, DisposalDropsTheSelectionAndSilencesIt) {
   EXPECT_EQ(controller->selectedNodes()->count(), 0u);
   controller->setSelectionToNodes(NSArray::array());
   EXPECT_EQ(delegate->take(), QString());
+}
+
+}  // namespace
+
+class TselManagedItem : public HBManagedObject {
+  HB_OBJECT(TselManagedItem, HBManagedObject)
+ protected:
+  TselManagedItem() = default;
+};
+HB_IMPLEMENT_CLASS(TselManagedItem, HBManagedObject) {}
+
+namespace {
+
+objectgraph::ModelBuilder& describeSelectionModel(objectgraph::ModelBuilder& b) {
+  b.entity(u"TselTreeItem"_qs).className(u"TselManagedItem"_qs);
+  b.attribute(u"name"_qs, NSStringAttributeType);
+  b.toMany(u"children"_qs, u"TselTreeItem"_qs).inverse(u"parent"_qs).deleteRule(NSCascadeDeleteRule);
+  b.toOne(u"parent"_qs, u"TselTreeItem"_qs).inverse(u"children"_qs);
+  return b;
+}
+
+TEST(TreeSelectionWithContextTest, DeletedObjectsLeaveTheSelectionAtTheNextRead) {
+  HBManagedObjectTesting::Stack& shared = HBManagedObjectTesting::sharedStack<describeSelectionModel>();
+  HBManagedObjectTesting::StackView stack{shared, shared.newContext()};
+  const auto insert = [&](const char* name, const Ref<HBManagedObject>& parent) {
+    const Ref<HBManagedObject> made = stack.insert(u"TselTreeItem"_qs);
+    made->setValueForKey(Id(QString::fromUtf8(name)), u"name"_qs);
+    if (parent) made->setValueForKey(parent, u"parent"_qs);
+    return made;
+  };
+  const Ref<HBManagedObject> root = insert("root", nullptr);
+  const Ref<HBManagedObject> a = insert("a", root), b = insert("b", root);
+  stack.context->processPendingChanges();
+
+  const Ref<HBTreeController> controller = HBTreeController::alloc()->init();
+  const Ref<TselDelegate> delegate = TselDelegate::alloc();
+  controller->setManagedObjectContext(stack.context);
+  controller->setChildrenKeyPath(u"children"_qs);
+  controller->setParentKeyPath(u"parent"_qs);
+  controller->setDelegate(delegate);
+  controller->setRootObjects(NSArray::of({root}));
+  controller->setSelectionToObjects(NSArray::of({a, b}));
+  EXPECT_EQ(controller->selectedObjects()->count(), 2u);
+  delegate->take();
+
+  stack.context->deleteObject(a);
+  stack.context->processPendingChanges();
+  EXPECT_FALSE(controller->isSelectionValid());
+  EXPECT_TRUE(NS::isEqual(controller->selectedObjects(), NSArray::of({b})));
+  EXPECT_EQ(delegate->take(), u"will1 did1"_qs) << "the deleted row is gone from the view already";
+
+  controller->dispose();
+  stack.context->dispose();
 }
 
 }  // namespace
