@@ -353,8 +353,8 @@ TEST_F(TreeSelectionTest, DirectAccessCountsAndStopsWithoutValidating) {
 
 TEST_F(TreeSelectionTest, ADelegateAnsweringOnlyOneSideHearsNothing) {
   const Ref<TselHalfDelegate> half = TselHalfDelegate::alloc();
-  controller->setDelegate(half);
-  controller->setSelectionToNodes(nodes({b}));
+  controller->setDelegate(half);  // flushes the tree: the objects find their nodes again
+  controller->setSelectionToObjects(NSArray::of({b}));
   EXPECT_EQ(half->willChanges, 0);
   EXPECT_EQ(names(controller->selectedNodes()), u"b"_qs);
 }
