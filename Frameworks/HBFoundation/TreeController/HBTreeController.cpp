@@ -31,6 +31,10 @@
 HB_PROTOCOL(HBTreeControllerDelegate, "HBTreeControllerDelegate");
 
 HB_IMPLEMENT_CLASS(HBTreeController, NSObject) {
+  b.property("selectedNodes", &HBTreeController::selectedNodes);
+  b.property("selectedObjects", &HBTreeController::selectedObjects);
+  HB_CLASS_METHOD(b, "keyPathsForValuesAffectingSelectedObjects", HBTreeController,
+                  keyPathsForValuesAffectingSelectedObjects);
   HB_METHOD(b, "discardOrphanedNodes", HBTreeController, discardOrphanedNodes);
   HB_METHOD(b, "orphanDisposalTimerFired:", HBTreeController, orphanDisposalTimerFired);
   HB_METHOD(b, "flushGroupsWithNotification", HBTreeController, flushGroupsWithNotification);
@@ -469,10 +473,4 @@ bool HBTreeController::representedObjectIsDelegatedAsLeaf(const Id& object) {
   if (!_delegateRespondsToRepresentedObjectIsLeaf) return false;
   const ProtoRef<HBTreeControllerDelegate> answering = delegate();
   return answering && answering->treeControllerRepresentedObjectIsLeaf(this, object);
-}
-
-void HBTreeController::invalidateSelection() {
-  // The selection's validation lives with its category; the tree only marks it stale here.
-  _isSelectionValid = false;
-  _selectedNodes = nullptr;
 }

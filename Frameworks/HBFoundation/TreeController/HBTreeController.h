@@ -150,9 +150,48 @@ class HBTreeController : public NSObject {
   // Outline order from the node to the end of the tree.
   void enumerateNodesStartingAtNodeUsingBlock(
       const Ref<HBTreeNode>& node, HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&, bool&)> block);
-  // Selection hook (the selection lives with its own category): forgets that the selection
-  // was validated, so that the next read re-validates it.
+
+  // MARK: HBTreeController(Selection) (HBTreeController-Selection.cpp)
+  // Each selected node keeps the path of its ancestors as they were when it was selected, so
+  // the selection survives rebuilds, filter changes and moves: after a change of child lists
+  // it is validated lazily, re-attaching nodes along their paths and dropping those that
+  // cannot be shown any more. The delegate hears of every change before and after, with an
+  // HBSelectionChangeLevel; key-value observable under "selectedNodes" and "selectedObjects".
+  struct ClassMethods : NSObject::ClassMethods {
+    Ref<NSSet> keyPathsForValuesAffectingSelectedObjects();  // "selectedNodes"
+  };
+  bool allowsEmptySelection() const { return _allowsEmptySelection; }
+  // NO keeps a selectable node selected whenever one exists (validated on the next read).
+  void setAllowsEmptySelection(bool allowsEmptySelection);
+  // Kept for the clients, which enforce it; the controller accepts any number of nodes.
+  bool allowsMultipleSelection() const { return _allowsMultipleSelection; }
+  void setAllowsMultipleSelection(bool allows) { _allowsMultipleSelection = allows; }
+  // Validated first (unless a change is in progress); in tree order; cached.
+  Ref<NSArray> selectedNodes();
+  // The represented objects of selectedNodes, nodes without one left out; cached.
+  Ref<NSArray> selectedObjects();
+  // Any HBEnumerable of nodes; those that are not selectable are left out. Subclasses
+  // override it to refuse a selection and call this one otherwise.
+  virtual void setSelectionToNodes(const Id& nodes);
+  // Any HBEnumerable of objects; their nodes are made and made reachable as needed, objects
+  // whose nodes cannot be made selectable are left out.
+  void setSelectionToObjects(const Id& objects);
+  // Node → array of its shown ancestors, parent first, root node last.
+  Ref<NSDictionary> ancestorPathByNodesForNodes(const Id& nodes);
+  // Called by every will-change of child lists: the next read re-validates; when a selected-
+  // node list had been handed out, validation is also queued for the next pending-action
+  // moment (or run-loop turn).
   void invalidateSelection();
+  void ensureValidSelection();  // validateSelection when invalid and no change is in progress
+  virtual void validateSelection();
+  bool isSelectionValid() const { return _isSelectionValid; }
+  // Tree order for nodes in the raw tree, else a fixed order by identity. Subclasses prepare
+  // their rows first.
+  virtual Ref<NSArray> sortedSelectionFrom(const Id& nodes);
+  // The kept selection, without validation (so no notification can result).
+  uint64_t directSelectionCount() const;
+  void directEnumerateSelectedNodesUsingBlock(
+      HB::FunctionRef<void(const Ref<HBTreeNode>&, bool&)> block) const;
 
   // MARK: HBTreeController(Sorting) (HBTreeController-Sorting.cpp)
   Ref<NSArray> sortDescriptors() const;

@@ -6,9 +6,17 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class HBTreeController;
 class HBTreeNode;
 class NSSet;
+
+// How far a change of a tree controller's selection reaches.
+enum HBSelectionChangeLevel : int32_t {
+  HBSelectionChangeLevelHidden = 1,   // only nodes that are not shown lose the selection
+  HBSelectionChangeLevelVisible = 2,  // the shown selection changes
+};
 
 // Every operation is optional: a delegate registers the ones it answers with HB_METHOD under
 // the selector named beside it, and the controller probes them once, when the delegate is set.
@@ -50,9 +58,11 @@ class HBTreeControllerDelegate {
   virtual void treeControllerCoalescedDidChangeChildNodesOfNodesForReordering(const Ref<HBTreeController>&,
                                                                               const Ref<NSSet>&, bool) {}
   // "treeController:selectionWillChange:" and "treeController:selectionDidChange:"; both must
-  // be answered, else neither is sent.
-  virtual void treeControllerSelectionWillChange(const Ref<HBTreeController>&, int64_t) {}
-  virtual void treeControllerSelectionDidChange(const Ref<HBTreeController>&, int64_t) {}
+  // be answered, else neither is sent. A change that starts by deselecting a hidden node is
+  // announced with Hidden and, once a shown node is involved, again with Visible; the
+  // did-change carries the final level and comes once.
+  virtual void treeControllerSelectionWillChange(const Ref<HBTreeController>&, HBSelectionChangeLevel) {}
+  virtual void treeControllerSelectionDidChange(const Ref<HBTreeController>&, HBSelectionChangeLevel) {}
   // "treeController:isObjectUnfilterable:": YES lets the object pass every filter.
   virtual bool treeControllerIsObjectUnfilterable(const Ref<HBTreeController>&, const Id&) { return false; }
   // "treeController:doesNodeRequireUnfilteredParent:"
