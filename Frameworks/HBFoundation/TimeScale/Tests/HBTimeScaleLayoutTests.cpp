@@ -143,17 +143,33 @@ TEST_F(HBTimeScaleLayout, NestedScaleChangesSendOneWillAndOneDidChange) {
   EXPECT_FALSE(timeScale_->inLayoutUpdate());
 }
 
-// Days, weeks and months with 30-point labels need 30/day at clusters of 1; the next finer
-// configuration (hours, days, weeks) reaches down to 30 per 12 hours. The initial scale lies
-// a tenth of the way from the first towards the second.
+// Days, weeks and months with 30-point labels: clusters of 1, 2 and 7 days need 30, 15 and
+// 30/7 points per day. The initial scale lies a tenth of the way from the minimum towards the
+// next smaller clusters, or, at clusters of 1, towards the next finer units (hours, days,
+// weeks, which reach down to 30 points per 12 hours).
 TEST_F(HBTimeScaleLayout, ScaleZeroBecomesTheInitialScale) {
-  setTierUnits({HBDurationUnitDay, HBDurationUnitWeek, HBDurationUnitMonth});
-  ASSERT_EQ(timeScale_->directScale(), 0);
-  timeScale_->groupLayoutWithOptionsChanges(0, [] {});
-  const double minimum = kLabelWidth / kDay;
-  EXPECT_DOUBLE_EQ(timeScale_->directScale(), minimum + (kLabelWidth / (12 * kHour) - minimum) * 0.1);
-  EXPECT_EQ(tierUnits(), (std::vector<int32_t>{HBDurationUnitDay, HBDurationUnitWeek, HBDurationUnitMonth}));
-  for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(tier(i)->clusterSize(), 1) << "tier " << i;
+  struct Row {
+    const char* name;
+    int64_t clusterSize;  // of days when the scale becomes 0
+    double expectedScale;
+  };
+  const double perDay = 1 / kDay;
+  const Row rows[] = {
+      {"TowardsFinerUnits", 1, 30 * perDay + (kLabelWidth / (12 * kHour) - 30 * perDay) * 0.1},
+      {"TowardsSmallerClusters", 2, 15 * perDay + (30 - 15) * perDay * 0.1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    setTierUnits({HBDurationUnitDay, HBDurationUnitWeek, HBDurationUnitMonth});
+    timeScale_->groupLayoutWithOptionsChanges(0, [&] {
+      tier(0)->setClusterSize(row.clusterSize);
+      timeScale_->setScale(0);
+    });
+    EXPECT_DOUBLE_EQ(timeScale_->directScale(), row.expectedScale);
+    EXPECT_EQ(tierUnits(), (std::vector<int32_t>{HBDurationUnitDay, HBDurationUnitWeek, HBDurationUnitMonth}));
+    EXPECT_EQ(tier(0)->clusterSize(), row.clusterSize);  // validated: the largest clusters that fit
+    EXPECT_EQ(tier(1)->clusterSize(), 1);
+  }
 }
 
 // The label width of days doubles inside an update; the scale starts at 1.5 times the minimum.
