@@ -245,6 +245,7 @@ void HBTreeController::disposeGroupingChangeObservation() {
     dependency->dispose();
   }
   _groupingChangeObservation = nullptr;
+  disposeGroupedValues();
 }
 
 void HBTreeController::disposeObservers() {

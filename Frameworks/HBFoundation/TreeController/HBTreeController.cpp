@@ -7,6 +7,8 @@
 #include "HBFoundation/GCD/HBDispatchObserver.h"
 #include "HBFoundation/Logging/HBLog.h"
 #include "HBFoundation/TreeController/HBGroup.h"
+#include "HBFoundation/TreeController/HBGrouping.h"
+#include "HBFoundation/TreeController/HBGroupingTier.h"
 #include "HBFoundation/TreeController/HBTreeControllerDelegate.h"
 #include "HBFoundation/TreeController/HBTreeNode.h"
 #include "HBFoundation/TreeController/HBTreeNodeRepresentedObjectObservers.h"
@@ -31,6 +33,8 @@ HB_PROTOCOL(HBTreeControllerDelegate, "HBTreeControllerDelegate");
 HB_IMPLEMENT_CLASS(HBTreeController, NSObject) {
   HB_METHOD(b, "discardOrphanedNodes", HBTreeController, discardOrphanedNodes);
   HB_METHOD(b, "orphanDisposalTimerFired:", HBTreeController, orphanDisposalTimerFired);
+  HB_METHOD(b, "flushGroupsWithNotification", HBTreeController, flushGroupsWithNotification);
+  HB_METHOD(b, "groupedValuesDidChange:", HBTreeController, groupedValuesDidChange);
 }
 
 Ref<HBTreeController> HBTreeController::init() {
@@ -60,7 +64,6 @@ Ref<HBTreeNode> HBTreeController::directRootNode() const { return _rootNode; }
 Ref<NSArray> HBTreeController::sortDescriptors() const { return _sortDescriptors; }
 Ref<NSDictionary> HBTreeController::classesBySortKeyPath() const { return _classesBySortKeyPath; }
 Ref<NSPredicate> HBTreeController::filterPredicate() const { return _filterPredicate; }
-Id HBTreeController::groups() const { return _groups; }
 
 ProtoRef<HBTreeControllerDelegate> HBTreeController::delegate() const {
   return ProtoRef<HBTreeControllerDelegate>(Id(_delegate.lock()));
@@ -400,10 +403,6 @@ void HBTreeController::discardOrphanedNodes() {
 // MARK: Children and parents of objects
 
 bool HBTreeController::isGrouped() const { return bool(_grouping); }
-
-bool HBTreeController::keepsOrderOfChildNodesOfNode(const Ref<HBTreeNode>& node) {
-  return isGrouped() && node->level() + 1 < numberOfGroupingTiers();
-}
 
 Id HBTreeController::groupChildrenOfObject(const Id& object) const {
   const Ref<HBGroup> group = object.as<HBGroup>();

@@ -16,6 +16,9 @@
 
 class HBDispatchObserver;
 class HBDynamicDependency;
+class HBGroup;
+class HBGrouping;
+class HBGroupingTier;
 class HBManagedObjectContext;
 class HBTreeControllerDelegate;
 class HBTreeNode;
@@ -182,6 +185,26 @@ class HBTreeController : public NSObject {
   bool isObjectUnfilterable(const Id& object);
   bool doesNodeRequireUnfilteredParent(const Ref<HBTreeNode>& node);
 
+  // MARK: HBTreeController(Grouping) (HBTreeController-Grouping.cpp)
+  Ref<HBGrouping> grouping() const;
+  // Nothing for an identical or equal grouping; else the whole tree changes, notified as a
+  // reordering.
+  void setGrouping(const Ref<HBGrouping>& grouping);
+  void setGroupClass(const Id& groupClass);  // an HBGroup subclass; applies to groups made later
+  // YES: the main grouping's groups hang below one root group, the single top-level object.
+  virtual bool hasRootGroup() const { return false; }
+  Ref<NSArray> independentGroupings() const;
+  // Does not flush: set the grouping or call flushGroupsWithNotification afterwards.
+  void setIndependentGroupings(const Ref<NSArray>& groupings);
+  Ref<NSArray> groups();             // rebuilt when dirty; nil without grouping
+  Ref<NSArray> independentGroups();  // one root group per independent grouping; nil without
+  // The whole tree changes: called when something read while grouping changes.
+  void flushGroupsWithNotification();
+  // block(node of a member, index of its independent group, stop) for each member of each
+  // independent root group, skipping members whose tier lost its grouping.
+  void enumerateChildNodesOfIndependentGroupsUsingBlock(
+      HB::FunctionRef<void(const Ref<HBTreeNode>&, uint32_t, bool&)> block);
+
   // MARK: HBTreeController(Observation) (HBTreeController-Observation.cpp)
   void ensureManagedObjectDeletionObserver();
   void removeDeletedObjects(const Ref<NSSet>& deletedObjects);
@@ -214,11 +237,72 @@ class HBTreeController : public NSObject {
   template <class K, class V>
   using IdentityMap = std::unordered_map<const K*, std::pair<Ref<K>, V>>;
 
-  // Hooks the grouping of the tree controller fills in; without a grouping they do nothing.
-  void flushGroups() {}                                          // root objects changed
-  Id groups() const;                                             // the top-level groups
-  Id groupChildrenOfObject(const Id& object) const;             // an HBGroup's members
-  int64_t numberOfGroupingTiers() const { return 0; }            // tiers of the grouping
+  // MARK: HBTreeController(GroupingPrivate) (HBTreeController-GroupingPrivate.cpp)
+  // Objects with their grouped values, sorted by a tier.
+  using ObjectsWithValues = std::vector<std::pair<Id, Id>>;
+  struct HierarchyChildren;  // parent → its children in first-met order, by identity
+  void updateGroups();
+  // Marks the groups dirty and orphans the nodes of the independent groups' members; the old
+  // groups stay as candidates for reuse.
+  void flushGroups();
+  std::vector<Id> objectsToGroup();  // depth-first pre-order of the underlying tree
+  Ref<NSPredicate> resolvedPredicateForGrouping() const;
+  void recursivelyAddChildrenOfRepresentedObjectMatchingPredicateToObjects(const Id& object,
+                                                                         const Ref<NSPredicate>& predicate,
+                                                                         std::vector<Id>& objects);
+  Ref<NSArray> groupsForGroupingObjectsGroupsToReuse(const Ref<HBGrouping>& grouping, const std::vector<Id>& objects,
+                                                     const Ref<NSArray>& groupsToReuse);
+  Ref<HBGroup> groupForGroupingObjectsGroupToReuse(const Ref<HBGrouping>& grouping, const std::vector<Id>& objects,
+                                                   const Ref<HBGroup>& groupToReuse);
+  Ref<HBGroup> newRootGroupForGrouping(const Ref<HBGrouping>& grouping);
+  void applyGroupingTiersToGroupGroupsToReuseMaintainingHierarchy(const std::vector<Ref<HBGroupingTier>>& tiers,
+                                                                  const Ref<HBGroup>& group,
+                                                                  const Ref<NSArray>& groupsToReuse,
+                                                                  bool maintainsHierarchy);
+  Ref<NSArray> groupsForGroupingTierObjectsGroupsToReuse(const Ref<HBGroupingTier>& tier, const Ref<NSArray>& objects,
+                                                         const Ref<NSArray>& groupsToReuse);
+  Ref<NSArray> groupsWithIntervalForGroupingTierSortedObjectsGroupsToReuse(const Ref<HBGroupingTier>& tier,
+                                                                           const ObjectsWithValues& sortedObjects,
+                                                                           const Ref<NSArray>& groupsToReuse);
+  Ref<NSArray> groupsWithEachValueForGroupingTierSortedObjectsSortedPresetValuesGroupsToReuse(
+      const Ref<HBGroupingTier>& tier, const ObjectsWithValues& sortedObjects, const std::vector<Id>& sortedPresetValues,
+      const Ref<NSArray>& groupsToReuse);
+  // Merged walk in the tier's order: block(object or nil for a preset value, value).
+  void enumerateObjectsAndPresetValuesForGroupingTierUsingBlock(const ObjectsWithValues& objects,
+                                                                const std::vector<Id>& presetValues,
+                                                                const Ref<HBGroupingTier>& tier,
+                                                                HB::FunctionRef<void(const Id&, const Id&)> block);
+  static bool isValueBetweenStartValueAndEndValue(const Id& value, const Id& startValue, const Id& endValue);
+  // A candidate with the start value, searched from `index` on (which moves past a match), or a
+  // new tier group.
+  Ref<HBGroup> groupForGroupingTierStartValueInGroupsToReuseStartingAtIndex(const Ref<HBGroupingTier>& tier,
+                                                                            const Id& startValue,
+                                                                            const Ref<NSArray>& groupsToReuse,
+                                                                            uint64_t& index);
+  void addHierarchyGroupsForGroupGroupsToReuse(const Ref<HBGroup>& group, const Ref<NSArray>& groupsToReuse);
+  Id hierarchyGroupForHierarchyObjectWithChildObjectsByHierarchyObjectGroupsToReuse(
+      const Id& hierarchyObject, const HierarchyChildren& childObjectsByHierarchyObject,
+      const Ref<NSArray>& groupsToReuse);
+  Ref<HBGroup> groupForHierarchyObjectInGroupsToReuse(const Id& hierarchyObject, const Ref<NSArray>& groupsToReuse);
+  // With a context, the tier values of each grouped object are read once, under a dependency of
+  // the object's own, and kept until something read for them changes (groupedValuesDidChange:
+  // then drops them and flushes the groups): a rebuild reads only the values that changed.
+  struct GroupedValues {
+    Ref<HBDynamicDependency> observation;  // represents the object
+    // Tiers held, not their addresses: a freed tier's address may come back as another tier.
+    std::vector<std::pair<Ref<HBGroupingTier>, Id>> values;
+    bool isValid = false;
+    uint64_t generation = 0;  // of the last build that grouped the object
+  };
+  void prepareGroupedValuesOfObjects(const std::vector<Id>& objects);
+  Id groupedValueOfObjectForGroupingTier(const Id& object, const Ref<HBGroupingTier>& tier);
+  void groupedValuesDidChange(const Id& dependency);
+  void disposeGroupedValues();
+  void updateIndependentGroups();
+  void registerOrphanedIndependentGroupNodes();
+  void unregisterOrphanedIndependentGroupNodes();
+  Id groupChildrenOfObject(const Id& object) const;  // an HBGroup's members
+  int64_t numberOfGroupingTiers() const;
   void disposeGroupingChangeObservation();
 
   void setupOrphanDisposalTimer();
@@ -238,12 +322,14 @@ class HBTreeController : public NSObject {
   int32_t _filterMode = 0;
   Ref<NSSet> _filterKeyPaths;
   Ref<NSMutableSet> _nodesWithPendingFilterStateFlush;
-  Id _grouping;    // an HBGrouping; grouping of the controller not built yet
+  Ref<HBGrouping> _grouping;
   Id _groupClass;  // class object of the groups made; HBGroup by default
   Ref<HBDynamicDependency> _groupingChangeObservation;
   Ref<NSArray> _independentGroupings;
   Ref<NSArray> _independentGroups;
   Ref<NSArray> _groups;
+  std::unique_ptr<IdentityMap<NSObject, GroupedValues>> _groupedValuesByObject;  // with a context only
+  uint64_t _groupedValuesGeneration = 0;
   Ref<NSMutableSet> _cumulatedNodesNeedingResort;  // made on first use
   Id _representedObjectGettingChildrenOf;
   Ref<NSDictionary> _selectionPathBySelectedNodes;

@@ -3,6 +3,7 @@
 
 #include "HBFoundation/CoreData/HBManagedObjectContext.h"
 #include "HBFoundation/CoreData/HBObserverDependency.h"
+#include "HBFoundation/TreeController/HBGroup.h"
 #include "HBFoundation/TreeController/HBTreeController.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -264,6 +265,7 @@ bool HBTreeNode::doValidateParentChain() {
 }
 
 bool HBTreeNode::representsGroupChildOfIndependentGroups() {
-  // Independent groups come with the grouping of the controller; without them nothing is one.
-  return false;
+  if (!_treeController) return false;
+  const Ref<NSArray> independentGroups = _treeController->independentGroups();
+  return NS::count(independentGroups) > 0 && HBGroup::doGroupsContainObject(independentGroups, _representedObject);
 }
