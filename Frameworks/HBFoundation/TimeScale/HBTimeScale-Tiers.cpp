@@ -48,7 +48,13 @@ Ref<HBTimeScaleTier> HBTimeScale::newTimeScaleTier() { return HBTimeScaleTier::a
 
 void HBTimeScale::createStandardTiers() {
   groupLayoutWithOptionsChanges(HBTimeScaleLayoutValidateClusterSizes, [&] {
-    while (mutableTiers()->count() > 0) removeTier(tierAtIndex(mutableTiers()->count() - 1));
+    if (mutableTiers()->count() > 0) {
+      prepareForChangeIncludingTiers(true);
+      addPendingChangeNotification(4);
+      willChangeTiers();
+      mutableTiers()->removeAllObjects();
+      layoutUpdateTierWithChangedUnit_ = nullptr;
+    }
     for (const Id& unit : *parameters()->unitsForStandardTiers()) {
       if (mutableTiers()->count() >= kMaximumTierCount) break;
       addTierWithUnitStyle(unit.as<HBTimeScaleUnit>(), nullptr);
@@ -58,6 +64,8 @@ void HBTimeScale::createStandardTiers() {
 
 Ref<HBTimeScaleTier> HBTimeScale::addTierWithUnitStyleAtIndex(const Ref<HBTimeScaleUnit>& unit,
                                                               const Ref<HBTimeScaleUnitStyle>& style, uint64_t index) {
+  // A fifth tier is refused: the cluster configurations have room for four.
+  if (mutableTiers()->count() >= kMaximumTierCount) return nullptr;
   const Ref<HBTimeScaleTier> tier = newTimeScaleTier();
   groupLayoutWithOptionsChanges(HBTimeScaleLayoutValidateClusterSizes, [&] {
     prepareForChangeIncludingTiers(true);
@@ -260,6 +268,7 @@ void HBTimeScale::applyTimeScaleTierSettings(const Ref<NSArray>& settingsList) {
       } else {
         tier = i < existing ? tierAtIndex(i) : newTier();
       }
+      if (!tier) continue;
       for (const Id& unitObject : *parameters()->units()) {
         const Ref<HBTimeScaleUnit> unit = unitObject.as<HBTimeScaleUnit>();
         const QString identifier =

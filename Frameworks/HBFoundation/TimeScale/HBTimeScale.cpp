@@ -197,13 +197,18 @@ void HBTimeScale::setupTimeMapAndScaleFactor() {
 }
 
 void HBTimeScale::setTimeMapAndScaleFactor(const ProtoRef<HBTimeMapping>& timeMap, double scaleFactor) {
-  if (timeMap.object() == timeMap_.object() && scaleFactor == scaleFactor_) return;
+  // A map the time scale wrapped counts as the map in effect, so that setting it up again
+  // neither wraps it anew nor announces a change.
+  const Ref<HBTimeScaleTimeMapWrapper> wrapper = timeMap_.object().as<HBTimeScaleTimeMapWrapper>();
+  const bool sameMap = timeMap.object() == timeMap_.object() ||
+                       (wrapper && wrapper->wrappedTimeMap() && timeMap.object().get() == wrapper->wrappedTimeMap().get());
+  if (sameMap && scaleFactor == scaleFactor_) return;
   if (timeMapObserver_) timeMapObserver_->dispose();
   timeMapObserver_ = nullptr;
   const double oldFactor = scaleFactor_;
   timeMapAndScaleFactorAreValid_ = true;
   if (oldFactor != 0) willChangeDateToPositionMapping();
-  ProtoRef<HBTimeMapping> map = timeMap;
+  ProtoRef<HBTimeMapping> map = sameMap ? timeMap_ : timeMap;
   if (map && !(map->fallbackAvailability() > 0)) {
     // Time beyond the map's sources would be hidden; the wrapper lets it go on.
     if (const Ref<HBTimeMap> plainMap = map.object().as<HBTimeMap>()) {

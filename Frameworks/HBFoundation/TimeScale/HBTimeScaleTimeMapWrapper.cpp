@@ -17,6 +17,7 @@ HB_IMPLEMENT_CLASS(HBTimeScaleTimeMapWrapper, NSObject) {
 Ref<HBTimeScaleTimeMapWrapper> HBTimeScaleTimeMapWrapper::initWithTimeMap(const Ref<HBTimeMap>& timeMap) {
   if (!super::init()) return nullptr;
   underlyingTimeMap_ = timeMap;
+  wrappedTimeMap_ = timeMap;
   WeakRef<HBTimeScaleTimeMapWrapper> weakSelf(this);
   outOfAvailabilityObserver_ = NSNotificationCenter::defaultCenter()->addObserverForNameObjectDispatchQueueSynchronouslyUsingBlock(
       HBTimeMapWillUseFallbackAvailabilityNotification, Id(timeMap), nullptr, true, [weakSelf](Ref<NSNotification>) {

@@ -25,6 +25,8 @@ public:
   Ref<HBTimeScaleTimeMapWrapper> init() { return nullptr; }  // a wrapper needs its map
 
   Ref<HBTimeMap> underlyingTimeMap() const { return underlyingTimeMap_; }
+  // The map the wrapper was made for (the underlying map until the switch to its copy).
+  Ref<HBTimeMap> wrappedTimeMap() const { return wrappedTimeMap_; }
   // Ends the observation and continues on a copy with fallback availability 1.
   void triggerCopy();
 
@@ -62,6 +64,7 @@ private:
   auto ask(F query);
 
   Ref<HBTimeMap> underlyingTimeMap_;
+  Ref<HBTimeMap> wrappedTimeMap_;
   Ref<HBDispatchObserver> outOfAvailabilityObserver_;
   bool redoCurrentMessage_ = false;
 };
