@@ -29,6 +29,10 @@ QString withFirstLetter(const QString& string, bool upper) {
   if (const char16_t c = string[0].unicode(); c < 0x80) {
     const bool isLower = c >= u'a' && c <= u'z', isUpper = c >= u'A' && c <= u'Z';
     if (!(upper ? isLower : isUpper)) return string;
+    // The other case of an ASCII letter is 32 away: one copy of the string, changed in place.
+    QString changed = string;
+    changed[0] = QChar(char16_t(upper ? c - 0x20 : c + 0x20));
+    return changed;
   }
   const qsizetype length = string.size() > 1 && string[0].isHighSurrogate() && string[1].isLowSurrogate() ? 2 : 1;
   const QString first = string.left(length);

@@ -33,6 +33,10 @@ struct HBEnumFormatter::Tables {
   // Name → index of its first occurrence; absent when some name is no string, and then the
   // array itself is searched.
   std::optional<QHash<QString, uint64_t>> localizedIndexByName, unlocalizedIndexByName;
+  // Capitalised localised name → the index its name has above, for the names that capitalising
+  // and then lowering the first letter gives back (and that are not the nil-value name): a
+  // capitalising formatter reads its own texts without lowering them first, which costs a copy.
+  QHash<QString, uint64_t> localizedIndexByCapitalizedName;
 };
 
 namespace {
@@ -102,6 +106,15 @@ HBEnumFormatter::initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedN
   tables->capitalizedNilValueName = HB::stringWithUppercaseFirstLetter(localizedNilValueName_);
   tables->localizedIndexByName = indexByName(localizedNames_);
   tables->unlocalizedIndexByName = indexByName(unlocalizedNames_);
+  if (tables->localizedIndexByName) {
+    for (auto entry = tables->localizedIndexByName->cbegin(); entry != tables->localizedIndexByName->cend(); ++entry) {
+      const QString& name = entry.key();
+      const QString capitalized = HB::stringWithUppercaseFirstLetter(name);
+      if (name.isEmpty() || name == localizedNilValueName_ || HB::stringWithLowercaseFirstLetter(capitalized) != name)
+        continue;
+      tables->localizedIndexByCapitalizedName.insert(capitalized, entry.value());
+    }
+  }
   tables_ = std::move(tables);
   return this;
 }
@@ -142,11 +155,16 @@ QString HBEnumFormatter::stringForObjectValue(const Id& value) {
 
 bool HBEnumFormatter::getObjectValueForStringErrorDescription(Id* value, const QString& string,
                                                               QString* errorDescription) {
-  const QString name = capitalizesFirstCharacter_ ? HB::stringWithLowercaseFirstLetter(string) : string;
   const auto succeed = [&](const Id& result) {
     if (value) *value = result;
     return true;
   };
+  // The text as this formatter writes it: lowering its first letter would find the same name.
+  if (capitalizesFirstCharacter_) {
+    const auto found = tables_->localizedIndexByCapitalizedName.constFind(string);
+    if (found != tables_->localizedIndexByCapitalizedName.cend()) return succeed(values_->objectAtIndex(*found));
+  }
+  const QString name = capitalizesFirstCharacter_ ? HB::stringWithLowercaseFirstLetter(string) : string;
   if (name.isEmpty() || name == localizedNilValueName_) return succeed(nullptr);
   const auto indexOfName = [&](const std::optional<QHash<QString, uint64_t>>& index, const Ref<NSArray>& names) {
     if (!index) return names->indexOfObject(Id(name));

@@ -19,12 +19,16 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBFallbackFormatter.h"
+#include "HBFoundation/ValueTypes/HBFormatterCacheKey.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 HB_PROTOCOL(HBValueTypeContext, "HBValueTypeContext");
 HB_PROTOCOL(HBValueTypeContexting, "HBValueTypeContexting");
@@ -64,6 +68,29 @@ bool HBValueTypeContextCachesFormatters(const ProtoRef<HBValueTypeContext>& cont
 }
 
 // MARK: Creation
+
+// A key is reused only for the very options dictionary it was made from, when that cannot
+// change (a plain NSDictionary; kept here, so its address cannot come back as another one),
+// with the identical extra values: a new key would be equal to it. Mutable options get a new
+// key every time, as their contents may have changed since.
+struct HBValueType::FormatterCacheKeyMemo {
+  struct Entry {
+    Ref<NSDictionary> options;
+    std::vector<Id> extra;
+    Id key;  // nil: the entry is unused
+  };
+  // A few: a view may show one type with several options (columns) in turn.
+  static constexpr size_t kEntries = 4;
+
+  std::mutex mutex;  // value types are shared between threads
+  std::array<Entry, kEntries> entries;
+  size_t nextReplaced = 0;
+  // The fallback key path's wrapping of the inner key last wrapped.
+  Id wrappedInnerKey, wrappedKey;
+};
+
+HBValueType::HBValueType() : formatterCacheKeyMemo_(std::make_unique<FormatterCacheKeyMemo>()) {}
+HBValueType::~HBValueType() = default;
 
 Ref<HBSerialDispatchQueue> HBValueType::dispatchQueue() {
   static HBSerialDispatchQueue* const queue =
@@ -116,11 +143,56 @@ Id HBValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<H
   return nullptr;
 }
 
+namespace {
+
+// A key that keeps its hash when its elements allow, else a plain array.
+Id formatterCacheKeyWithVector(std::vector<Id> elements) {
+  if (Ref<HBFormatterCacheKey> key = HBFormatterCacheKey::keyWithVector(elements)) return key;
+  return NSArray::arrayWithVector(std::move(elements));
+}
+
+bool isIdenticalExtra(const std::vector<Id>& kept, std::initializer_list<Id> extra) {
+  return kept.size() == extra.size() && std::equal(kept.begin(), kept.end(), extra.begin());
+}
+
+}  // namespace
+
 Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& options, std::initializer_list<Id> extra) const {
+  const bool isReusable = !options || options->class_() == NSDictionary::classObject();
+  FormatterCacheKeyMemo& memo = *formatterCacheKeyMemo_;
+  if (isReusable) {
+    const std::lock_guard lock(memo.mutex);
+    for (const FormatterCacheKeyMemo::Entry& entry : memo.entries) {
+      if (entry.key && entry.options == options && isIdenticalExtra(entry.extra, extra)) return entry.key;
+    }
+  }
   // copyWithZone rather than copy(): a dictionary is known to copy, so no cast is needed to ask.
-  std::vector<Id> key{Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())};
-  key.insert(key.end(), extra.begin(), extra.end());
-  return NSArray::arrayWithVector(std::move(key));
+  std::vector<Id> elements{Id(class_()), options ? options->copyWithZone(nullptr) : Id(NSNull::null())};
+  elements.insert(elements.end(), extra.begin(), extra.end());
+  // A key made for one lookup only would be walked twice (checked, then hashed) to save one walk.
+  const Id key =
+      isReusable ? formatterCacheKeyWithVector(std::move(elements)) : NSArray::arrayWithVector(std::move(elements));
+  if (isReusable) {
+    FormatterCacheKeyMemo::Entry replaced;  // released after the lock: releasing may free objects
+    const std::lock_guard lock(memo.mutex);
+    replaced = std::exchange(memo.entries[memo.nextReplaced], {options, std::vector<Id>(extra), key});
+    memo.nextReplaced = (memo.nextReplaced + 1) % FormatterCacheKeyMemo::kEntries;
+  }
+  return key;
+}
+
+Id HBValueType::formatterCacheKeyWrappedWithFallbackKeyPath(const Id& key) const {
+  FormatterCacheKeyMemo& memo = *formatterCacheKeyMemo_;
+  {
+    const std::lock_guard lock(memo.mutex);
+    if (memo.wrappedInnerKey == key) return memo.wrappedKey;
+  }
+  const Id wrapped = formatterCacheKeyWithVector({Id(fallbackKeyPath_), key});
+  Id replacedInnerKey, replacedKey;  // released after the lock
+  const std::lock_guard lock(memo.mutex);
+  replacedInnerKey = std::exchange(memo.wrappedInnerKey, key);
+  replacedKey = std::exchange(memo.wrappedKey, wrapped);
+  return wrapped;
 }
 
 void HBValueType::configureFormatterForObjectKeyPath(const Ref<NSFormatter>&, const Id&, const QString&) {}
@@ -183,7 +255,7 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
   if (HBValueTypeContextCachesFormatters(context)) {
     key = formatterCacheKeyForContextOptionsObjectKeyPath(context, options, object, keyPath);
     // A fallback wrapper captures its key path, so it must not serve the same type without one.
-    if (key && !fallbackKeyPath_.isEmpty()) key = NSArray::of({Id(fallbackKeyPath_), key});
+    if (key && !fallbackKeyPath_.isEmpty()) key = formatterCacheKeyWrappedWithFallbackKeyPath(key);
     if (key) formatter = context->cachedValueTypeFormatterForKey(key);
   }
   if (!formatter) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class HBHelp;
 class HBLocalizer;
@@ -230,7 +231,8 @@ public:
   static bool isForImportExport(const Ref<NSDictionary>& options);
 
 protected:
-  HBValueType() = default;
+  HBValueType();
+  ~HBValueType() override;
   // The usual formatter cache key of a subclass: (its class, the options or NSNull, then the
   // extra values that also decide its formatters). Immutable options are their own copy.
   Id classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& options, std::initializer_list<Id> extra = {}) const;
@@ -240,8 +242,17 @@ protected:
       HB::FunctionRef<void(double tick, bool& stop)> block);
 
 private:
+  // The cache keys made last, kept so that fetching the formatter for every cell of a column
+  // (one options dictionary) does not build and hash a new key each time.
+  struct FormatterCacheKeyMemo;
+
+  // [fallback key path, key]: the key of a type with a fallback key path, whose formatters
+  // capture that path. The same key gives the same wrapping object while it is the last one.
+  Id formatterCacheKeyWrappedWithFallbackKeyPath(const Id& key) const;
+
   QString fallbackKeyPath_;
   int32_t valueCumulationMode_ = 0;
   HBPresetValuesBlock presetValuesBlock_;
   HBValueCompareBlock compareBlock_;
+  const std::unique_ptr<FormatterCacheKeyMemo> formatterCacheKeyMemo_;
 };

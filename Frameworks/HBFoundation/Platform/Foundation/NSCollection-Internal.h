@@ -30,6 +30,10 @@ public:
   CollectionHashNesting(const CollectionHashNesting&) = delete;
   CollectionHashNesting& operator=(const CollectionHashNesting&) = delete;
   bool isTooDeep() const { return level() > kMaxLevels; }
+  // Whether a collection nesting `depth` levels of collections (itself included) would hash
+  // in full if asked here, inside the hash() calls now running on this thread. Collections
+  // that keep their hash answer it only where it is the one a fresh walk would give.
+  static bool hashesInFull(int depth) { return level() + depth <= kMaxLevels; }
 
 private:
   static constexpr int kMaxLevels = 4;

@@ -305,10 +305,17 @@ QString NSNumberFormatter::stringFromNumber(const Ref<NSNumber>& number) {
     return *settings_->negativeInfinitySymbol;
   icu::NumberFormat& format = built();
   const double factor = manualMultiplier(settings_->multiplier);
-  const icu::Formattable value = factor == 1 ? formattableOf(*number) : icu::Formattable(approximate * factor);
   icu::UnicodeString text;
   UErrorCode status = U_ZERO_ERROR;
-  format.format(value, text, status);
+  // A plain double, the usual value, and a manually multiplied one go straight to the double
+  // overload: the call ICU itself makes for a Formattable holding a double, without building
+  // one per value.
+  if (factor != 1 || (number->kind() == NSNumber::KindDouble && number->class_() == NSNumber::classObject())) {
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format.format(approximate * factor, text, position, status);
+  } else {
+    format.format(formattableOf(*number), text, status);
+  }
   if (U_FAILURE(status)) return QString();
   return fromICU(text);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -254,6 +255,37 @@ TEST(HBEnumFormatter, ArraysOfDifferentCountsAreAProgrammingError) {
                       NSArray::of({u"One"_qs}), QString(), nullptr);
             }),
             NSInternalInconsistencyException.string());
+}
+
+// Reading the texts it writes takes a shortcut past lowering the first letter; the result
+// must be the one lowering gives, for names stored either way.
+TEST(HBEnumFormatter, CapitalizingFormatterReadsTextsAsLoweringTheFirstLetterWould) {
+  const Ref<HBEnumFormatter> formatter =
+      HBEnumFormatter::alloc()
+          ->initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedNamesLocalizedNilValueNameFallbackFormatter(
+              NSArray::of({number(3), number(4), number(5)}), NSArray::of({u"days"_qs, u"weeks"_qs, u"none"_qs}),
+              QString(), NSArray::of({u"tage"_qs, u"Wochen"_qs, u"keine"_qs}), u"keine"_qs, nullptr);
+  formatter->setCapitalizesFirstCharacter(true);
+  struct Row {
+    QString text;
+    std::optional<int64_t> expected;  // nullopt: nil, when parsed
+    bool isParsed;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {u"Tage"_qs, 3, true, "the text the formatter writes"},
+      {u"tage"_qs, 3, true, "as stored"},
+      {u"Keine"_qs, std::nullopt, true, "the nil-value name wins over the name of a value"},
+      {u"Wochen"_qs, std::nullopt, false, "stored capitalised: lowering gives wochen, which names nothing"},
+      {u"TAGE"_qs, std::nullopt, false, "only the first letter is lowered"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    Id value = Id(u"unset"_qs);
+    EXPECT_EQ(formatter->getObjectValueForStringErrorDescription(&value, row.text, nullptr), row.isParsed);
+    if (!row.isParsed) continue;
+    EXPECT_TRUE(NS::isEqual(value, row.expected ? number(*row.expected) : Id()));
+  }
 }
 
 }  // namespace
