@@ -78,6 +78,9 @@ public:
   // otherwise, or when the scale reaches none, the sizes stay.
   void validateClusterSizes();
   void invalidateClusterConfigurations() { clusterConfigurations_ = nullptr; }
+  // Takes over configurations worked out elsewhere for the same units and cell widths (a
+  // trial's, when the real time scale applies it).
+  void setClusterConfigurations(const Ref<NSArray>& configurations) { clusterConfigurations_ = configurations; }
   virtual void invalidateSuggestedCellWidth();  // the first tier's delegate cell width
 
   // MARK: Life cycle and debugging

@@ -127,8 +127,8 @@ TEST(HBTimeScale, SameRangeTwiceChangesNothingAndDisabledMarginUpdatesOnlyWiden)
 
 TEST(HBTimeScale, WithoutMappingDelegatePositionsAreWallClockSecondsTimesScale) {
   const Ref<HBTimeScale> timeScale = operationalTimeScale(0.01);
-  timeScale->tiers();
   EXPECT_FALSE(timeScale->isFullyOperational());  // the time map is set up on first use
+  timeScale->tiers();  // the layout of the new tiers uses the scale factor, so it sets the map up
   EXPECT_EQ(timeScale->scaleFactor(), 1.0);
   EXPECT_EQ(timeScale->dateToPos(dateAt(0)), 0);
   EXPECT_DOUBLE_EQ(timeScale->dateToPos(dateAt(kDay)), kDay * 0.01);

@@ -128,6 +128,7 @@ Ref<HBTimeScale> mondaysOnlyTimeScale() {
   map->setFallbackAvailability(1);
   mapping->map = ProtoRef<HBTimeMapping>(map);
   timeScale->setMappingDelegate(mapping);
+  timeScale->invalidateTimeMap();  // the layout of the standard tiers set up the always-available map
   // The delegate goes away with the test's scope; keep it with the time scale.
   NS::setAssociatedObject(timeScale.get(), &kWeek, mapping, NSAssociationRetainNonatomic);
   return timeScale;
