@@ -22,6 +22,7 @@
 #include "HBFoundation/ValueTypes/HBDurationUnitValueType.h"
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBValueTypeContext.h"
+#include "HBFoundation/ValueTypes/HBValueTypeFormatterCache.h"
 
 #include "BenchRatioReporter.h"
 
@@ -66,10 +67,10 @@ public:
   Ref<HBValueType> valueTypeForKeyOfClass(const QString&, const NSClass*) override { return nullptr; }
   Ref<HBLocality> locality() override { return locality_; }
   Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) override {
-    return cache_->objectForKey(key).as<NSFormatter>();
+    return cache_.formatterForKey(key);
   }
   void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
-    cache_->setObjectForKey(formatter, key);
+    cache_.setFormatterForKey(formatter, key);
   }
 
 protected:
@@ -78,7 +79,7 @@ protected:
 private:
   Ref<HBLocality> locality_ =
       HBLocality::alloc()->initWithLocaleIdentifierLanguage(QString::fromLatin1(kLocale), u"de"_qs);
-  Ref<NSMutableDictionary> cache_ = NSMutableDictionary::dictionary();
+  HBValueTypeFormatterCache cache_;
 };
 
 }  // namespace

@@ -64,7 +64,23 @@ bool HBValueType::isForImportExport(const Ref<NSDictionary>& options) {
 }
 
 bool HBValueTypeContextCachesFormatters(const ProtoRef<HBValueTypeContext>& context) {
-  return context && context.object()->respondsToSelector(HB_SEL("cachedValueTypeFormatterForKey:"));
+  if (!context) return false;
+  const NSObject* object = context.object().get();
+  SEL selector = HB_SEL("cachedValueTypeFormatterForKey:");
+  // Asked for every cell shown: the class's answer is remembered (per thread, so without a
+  // lock) until any method table changes. Objects may answer for more selectors than their
+  // class (forwarding), never for fewer, so only the class's yes is taken as it stands.
+  struct ClassAnswer {
+    const NSClass* cls = nullptr;
+    uint64_t tablesGeneration = 0;
+    bool responds = false;
+  };
+  thread_local ClassAnswer last;
+  const NSClass* cls = object->class_();
+  const uint64_t generation = NSClass::tablesGeneration();
+  if (last.cls != cls || last.tablesGeneration != generation)
+    last = {cls, generation, cls->instanceMethodForSelector(selector) != nullptr};
+  return last.responds || object->respondsToSelector(selector);
 }
 
 // MARK: Creation
