@@ -189,9 +189,10 @@ Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& option
   const Id key =
       isReusable ? formatterCacheKeyWithVector(std::move(elements)) : NSArray::arrayWithVector(std::move(elements));
   if (isReusable) {
-    FormatterCacheKeyMemo::Entry replaced;  // released after the lock: releasing may free objects
+    // Made and released outside the lock: releasing may free objects.
+    FormatterCacheKeyMemo::Entry replaced{options, std::vector<Id>(extra), key};
     const std::lock_guard lock(memo.mutex);
-    replaced = std::exchange(memo.entries[memo.nextReplaced], {options, std::vector<Id>(extra), key});
+    std::swap(replaced, memo.entries[memo.nextReplaced]);
     memo.nextReplaced = (memo.nextReplaced + 1) % FormatterCacheKeyMemo::kEntries;
   }
   return key;
