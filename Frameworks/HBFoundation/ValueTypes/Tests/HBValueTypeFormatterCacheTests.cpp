@@ -9,11 +9,37 @@
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/ValueTypes/HBDoubleValueType.h"
+#include "HBFoundation/ValueTypes/HBLocality.h"
+#include "HBFoundation/ValueTypes/HBValueTypeContext.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+namespace {
+
+// A context whose class registers "cachedValueTypeFormatterForKey:" only when a test adds it.
+class LateCachingContext : public NSObject, virtual public HBValueTypeContext {
+  HB_OBJECT(LateCachingContext, NSObject)
+public:
+  Ref<HBValueType> valueTypeForKeyOfClass(const QString&, const NSClass*) override { return nullptr; }
+  Ref<HBLocality> locality() override { return locality_; }
+  Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) override { return cache.formatterForKey(key); }
+  void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
+    cache.setFormatterForKey(formatter, key);
+  }
+
+  Ref<HBLocality> locality_ = HBLocality::alloc()->init();
+  HBValueTypeFormatterCache cache;
+
+protected:
+  LateCachingContext() = default;
+};
+
+}  // namespace
+
+HB_IMPLEMENT_CLASS(LateCachingContext, NSObject) { b.adopts(HBValueTypeContext::protocolObject()); }
 
 namespace {
 
@@ -77,6 +103,27 @@ TEST(HBValueTypeFormatterCache, ManyThreadsStoreAndFindTheirFormatters) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(misses[size_t(t)], 0) << "thread " << t;
   EXPECT_EQ(cache.count(), size_t(kThreads * kKeys));
+}
+
+// The answer is remembered per class, and asked again once a method table changes.
+TEST(HBValueTypeFormatterCache, ContextsAreAskedOnceTheirClassRegistersTheSelector) {
+  const ProtoRef<HBValueTypeContext> context(Id(LateCachingContext::alloc()->init()));
+  const Ref<HBValueType> type = meta<HBDoubleValueType>().valueType();
+  EXPECT_FALSE(HBValueTypeContextCachesFormatters(context));
+  const Ref<NSFormatter> uncached = type->formatterForContext(context);
+  ASSERT_TRUE(uncached);
+  EXPECT_EQ(static_cast<LateCachingContext*>(context.object().get())->cache.count(), 0u);
+
+  LateCachingContext::classObject()->addMethod(
+      HB_SEL("cachedValueTypeFormatterForKey:"),
+      {1, [](NSObject* object, std::span<const Id> arguments) {
+         return Id(static_cast<LateCachingContext*>(object)->cachedValueTypeFormatterForKey(arguments[0]));
+       }});
+  EXPECT_TRUE(HBValueTypeContextCachesFormatters(context));
+  const Ref<NSFormatter> cached = type->formatterForContext(context);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(type->formatterForContext(context), cached);
+  EXPECT_FALSE(HBValueTypeContextCachesFormatters(nullptr));
 }
 
 }  // namespace
