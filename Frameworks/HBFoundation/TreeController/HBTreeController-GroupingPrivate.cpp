@@ -93,6 +93,7 @@ void addLeavesOfGroups(const Ref<NSArray>& groups, std::vector<Id>& leaves) {
 // equal values is not part of the result, so this changes no group.
 std::vector<Id> objectsInOrderOfPreviousGroups(const std::vector<Id>& objects, const Ref<NSArray>& previousGroups) {
   std::vector<Id> previous;
+  previous.reserve(objects.size());  // the last build's objects are mostly the same ones
   addLeavesOfGroups(previousGroups, previous);
   if (previous.empty()) return objects;
   // Membership by address in a sorted list: no allocation per object.
