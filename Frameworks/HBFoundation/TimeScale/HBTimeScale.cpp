@@ -30,6 +30,7 @@ HB_IMPLEMENT_CLASS(HBTimeScale, HBTimeScaleBase) {
   HB_METHOD(b, "endDate", HBTimeScale, endDate);
   HB_METHOD(b, "pointsPerSecond", HBTimeScale, pointsPerSecond);
   HB_METHOD(b, "tiers", HBTimeScale, tiers);
+  HB_METHOD(b, "scale", HBTimeScale, scale);  // requests the range first, unlike the base's
   HB_METHOD(b, "selection", HBTimeScale, selection);
   HB_METHOD(b, "primaryTier", HBTimeScale, primaryTier);
   HB_METHOD(b, "showsCurrentTime", HBTimeScale, showsCurrentTime);

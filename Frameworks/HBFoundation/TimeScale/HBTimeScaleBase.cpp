@@ -17,7 +17,13 @@
 
 HB_PROTOCOL(HBTimeScaleBaseTier, "HBTimeScaleBaseTier");
 
-HB_IMPLEMENT_CLASS(HBTimeScaleBase, NSObject) {}
+HB_IMPLEMENT_CLASS(HBTimeScaleBase, NSObject) {
+  b.property("parameters", &HBTimeScaleBase::parameters);
+  b.property("locality", &HBTimeScaleBase::locality);
+  b.property("tiers", &HBTimeScaleBase::tiers);
+  b.property("scale", &HBTimeScaleBase::scale);
+  b.property("clusterConfigurations", &HBTimeScaleBase::clusterConfigurations);
+}
 
 namespace {
 
@@ -35,10 +41,11 @@ TrialFactorySlot& trialFactorySlot() {
 
 }  // namespace
 
-void HBTimeScaleBase::setTrialTimeScaleFactory(TrialTimeScaleFactory factory) {
+HBTimeScaleBase::TrialTimeScaleFactory HBTimeScaleBase::setTrialTimeScaleFactory(TrialTimeScaleFactory factory) {
   TrialFactorySlot& slot = trialFactorySlot();
   std::lock_guard lock(slot.mutex);
-  slot.factory = std::move(factory);
+  std::swap(slot.factory, factory);
+  return factory;
 }
 
 Ref<HBTimeScaleBase> HBTimeScaleBase::initWithParametersLocality(const Ref<HBTimeScaleParameters>& parameters,

@@ -28,7 +28,8 @@ public:
   // Makes the trial time scale copyBase returns, for the given real time scale. Installed
   // once by the trial time-scale class when it loads.
   using TrialTimeScaleFactory = std::function<Ref<HBTimeScaleBase>(const Ref<HBTimeScaleBase>& timeScale)>;
-  static void setTrialTimeScaleFactory(TrialTimeScaleFactory factory);
+  // Returns the factory installed before, so a caller that swaps it can put it back.
+  static TrialTimeScaleFactory setTrialTimeScaleFactory(TrialTimeScaleFactory factory);
 
   // Nil parameters: the default ones. No tiers; scale 0.
   Ref<HBTimeScaleBase> initWithParametersLocality(const Ref<HBTimeScaleParameters>& parameters,

@@ -234,8 +234,10 @@ void HBTreeController::updateFilterKeyPathsObserving() {
 void HBTreeController::allocateKVOObservers() {
   _treeNodeObserversByNode =
       std::make_unique<IdentityMap<HBTreeNode, Ref<HBTreeNodeRepresentedObjectObservers>>>();
+  // Nodes in the raw tree get holders, also those a filter hides: a change of a filtered
+  // property must be able to bring them back.
   enumerateRegisteredNodesUsingBlock([&](const Ref<HBTreeNode>& node) {
-    if (!node->parentNode()) return;
+    if (!node->rawParentNode()) return;
     (*_treeNodeObserversByNode)[node.get()] = {node, HBTreeNodeRepresentedObjectObservers::alloc()};
   });
 }

@@ -229,15 +229,15 @@ TEST(HBTimeScaleBase, CopyBaseMakesATrialWithCopiedTiers) {
   timeScale->addTier(HBDurationUnitDay, 30)->clusterSize_ = 2;
   timeScale->addTier(HBDurationUnitWeek, 80);
   timeScale->setScale(0.25);
-  EXPECT_THROW(timeScale->copyBase(), HB::ExceptionBox);  // no trial time scale linked
+  EXPECT_THROW(timeScale->copyBase(), HB::ExceptionBox);  // the installed trial copies only real time scales
 
   Ref<HBTimeScaleBase> realTimeScale;
-  HBTimeScaleBase::setTrialTimeScaleFactory([&](const Ref<HBTimeScaleBase>& real) -> Ref<HBTimeScaleBase> {
+  HBTimeScaleBase::TrialTimeScaleFactory installed = HBTimeScaleBase::setTrialTimeScaleFactory([&](const Ref<HBTimeScaleBase>& real) -> Ref<HBTimeScaleBase> {
     realTimeScale = real;
     return makeTimeScale();
   });
   const Ref<HBTimeScaleBase> trial = timeScale->copyBase();
-  HBTimeScaleBase::setTrialTimeScaleFactory(nullptr);
+  HBTimeScaleBase::setTrialTimeScaleFactory(std::move(installed));
   EXPECT_EQ(realTimeScale, Ref<HBTimeScaleBase>(timeScale));
   EXPECT_EQ(trial->scale(), 0.25);
   ASSERT_EQ(trial->tiers()->count(), 2u);
@@ -249,6 +249,17 @@ TEST(HBTimeScaleBase, CopyBaseMakesATrialWithCopiedTiers) {
     EXPECT_EQ(copy->clusterSize_, original->clusterSize_);
     EXPECT_EQ(copy->base_, trial.get());
   }
+}
+
+TEST(HBTimeScaleBase, PropertiesAreReadByKey) {
+  const Ref<BaseTestTimeScale> timeScale = makeTimeScale();
+  timeScale->addTier(HBDurationUnitDay, 30);
+  timeScale->setScale(0.5);
+  EXPECT_EQ(timeScale->valueForKey(u"parameters"_qs), Id(timeScale->parameters()));
+  EXPECT_EQ(timeScale->valueForKey(u"locality"_qs), Id(timeScale->locality()));
+  EXPECT_TRUE(NS::isEqual(timeScale->valueForKey(u"tiers"_qs), timeScale->tiers()));
+  EXPECT_TRUE(NS::isEqual(timeScale->valueForKey(u"scale"_qs), NS::box(0.5)));
+  EXPECT_TRUE(NS::isEqual(timeScale->valueForKey(u"clusterConfigurations"_qs), timeScale->clusterConfigurations()));
 }
 
 TEST(HBTimeScaleBase, BaseWithoutTimeScaleIsAbstract) {

@@ -11,6 +11,7 @@
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
@@ -195,6 +196,25 @@ TEST_F(TreeControllerObservationTest, KeyValueObserversGiveWayToAContextAndComeB
   controller->setManagedObjectContext(nullptr);
   ASSERT_TRUE(controller->observersForNode(aNode)) << "installed again for the nodes in the tree";
   EXPECT_TRUE(controller->observersForNode(aNode)->sortKeyPathsObserver());
+}
+
+TEST_F(TreeControllerObservationTest, NodesHiddenByTheFilterAreObservedAgainWithoutAContext) {
+  controller->setManagedObjectContext(nullptr);
+  controller->setFilterPredicate(NSPredicate::predicateWithFormat(u"rank != 1"_qs));
+  EXPECT_EQ(names(controller->rootNode()), u"root"_qs);
+  const Ref<HBTreeNode> rootItemNode = controller->nodeForObject(root);
+  EXPECT_EQ(names(rootItemNode), u"a"_qs);
+  const Ref<HBTreeNode> bNode = controller->nodeForObjectCreateIfNone(b, false);
+  ASSERT_TRUE(bNode);
+  ASSERT_TRUE(bNode->isInRawTree());
+
+  // Round trip through a context: the holders come back for the hidden node too.
+  controller->setManagedObjectContext(stack.context);
+  controller->setManagedObjectContext(nullptr);
+  ASSERT_TRUE(controller->observersForNode(bNode));
+
+  b->setValueForKey(NSNumber::numberWithDouble(3), u"rank"_qs);
+  EXPECT_EQ(names(rootItemNode), u"a b"_qs) << "the changed filtered property shows the node again";
 }
 
 }  // namespace
