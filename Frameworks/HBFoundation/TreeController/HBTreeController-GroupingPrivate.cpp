@@ -54,11 +54,12 @@ std::vector<Ref<HBGroupingTier>> tiersOfGrouping(const Ref<HBGrouping>& grouping
 
 // The members of a group that are groups themselves: the candidates one level down.
 Ref<NSArray> memberGroupsOfGroup(const Id& object) {
-  const Ref<HBGroup> group = object.as<HBGroup>();
+  const HBGroup* group = dynamic_cast<const HBGroup*>(object.get());
   if (!group) return nullptr;
   std::vector<Id> members;
+  // A plain type check: no reference is taken for members that are not kept.
   for (const Id& member : NS::enumerable(group->groupChildren())) {
-    if (member.as<HBGroup>()) members.push_back(member);
+    if (dynamic_cast<const HBGroup*>(member.get())) members.push_back(member);
   }
   return NSArray::arrayWithVector(std::move(members));
 }
@@ -78,7 +79,7 @@ bool isSameValue(const Id& a, const Id& b) { return a == b || (a && b && a->isEq
 // Appends the members that are not groups, depth first: the objects of a build in their order.
 void addLeavesOfGroups(const Ref<NSArray>& groups, std::vector<Id>& leaves) {
   for (const Id& element : NS::enumerable(groups)) {
-    if (const Ref<HBGroup> group = element.as<HBGroup>()) {
+    if (const HBGroup* group = dynamic_cast<const HBGroup*>(element.get())) {
       addLeavesOfGroups(group->groupChildren(), leaves);
     } else {
       leaves.push_back(element);
@@ -92,6 +93,7 @@ void addLeavesOfGroups(const Ref<NSArray>& groups, std::vector<Id>& leaves) {
 // equal values is not part of the result, so this changes no group.
 std::vector<Id> objectsInOrderOfPreviousGroups(const std::vector<Id>& objects, const Ref<NSArray>& previousGroups) {
   std::vector<Id> previous;
+  previous.reserve(objects.size());  // the last build's objects are mostly the same ones
   addLeavesOfGroups(previousGroups, previous);
   if (previous.empty()) return objects;
   // Membership by address in a sorted list: no allocation per object.
@@ -345,14 +347,19 @@ void HBTreeController::applyGroupingTiersToGroupGroupsToReuseMaintainingHierarch
     const std::vector<Ref<HBGroupingTier>>& tiers, const Ref<HBGroup>& group, const Ref<NSArray>& groupsToReuse,
     bool maintainsHierarchy) {
   if (tiers.empty()) return;  // a grouping without tiers leaves the objects flat
-  // Taken before the new groups are made: taking a group over replaces its members.
+  const std::vector<Ref<HBGroupingTier>> remaining(tiers.begin() + 1, tiers.end());
+  // Taken before the new groups are made: taking a group over replaces its members. Only a
+  // further tier or hierarchy groups look at them, so the last tier of a flat grouping skips
+  // this pass over every grouped object.
   std::vector<Ref<NSArray>> candidatesBelow;
-  for (const Id& old : NS::enumerable(groupsToReuse)) candidatesBelow.push_back(memberGroupsOfGroup(old));
+  if (!remaining.empty() || maintainsHierarchy) {
+    candidatesBelow.reserve(NS::count(groupsToReuse));
+    for (const Id& old : NS::enumerable(groupsToReuse)) candidatesBelow.push_back(memberGroupsOfGroup(old));
+  }
   const auto candidatesAt = [&](uint64_t k) { return k < candidatesBelow.size() ? candidatesBelow[k] : nullptr; };
 
   const Ref<NSArray> newGroups = groupsForGroupingTierObjectsGroupsToReuse(tiers.front(), group->groupChildren(),
                                                                            groupsToReuse);
-  const std::vector<Ref<HBGroupingTier>> remaining(tiers.begin() + 1, tiers.end());
   if (!remaining.empty()) {
     for (uint64_t k = 0; k < newGroups->count(); ++k) {
       applyGroupingTiersToGroupGroupsToReuseMaintainingHierarchy(remaining, newGroups->objectAtIndex(k).as<HBGroup>(),
@@ -401,7 +408,7 @@ bool HBTreeController::isValueBetweenStartValueAndEndValue(const Id& value, cons
 }
 
 Ref<NSArray> HBTreeController::groupsWithIntervalForGroupingTierSortedObjectsGroupsToReuse(
-    const Ref<HBGroupingTier>& tier, const ObjectsWithValues& sortedObjects, const Ref<NSArray>& groupsToReuse) {
+    const Ref<HBGroupingTier>& tier, ObjectsWithValues& sortedObjects, const Ref<NSArray>& groupsToReuse) {
   std::vector<Id> groups;
   if (sortedObjects.empty()) return NSArray::array();
   const bool ascending = tier->order() == 0;
@@ -410,20 +417,21 @@ Ref<NSArray> HBTreeController::groupsWithIntervalForGroupingTierSortedObjectsGro
   Ref<HBGroup> current;
   std::vector<Id> members;
   uint64_t reuseIndex = 0;
-  for (const auto& [object, value] : sortedObjects) {
+  // The objects move into their groups: the list is spent by this call.
+  for (auto& [object, value] : sortedObjects) {
     const Id& lower = ascending ? start : end;
     const Id& upper = ascending ? end : start;
     // A missing value fits only the interval of missing values, a present one never fits it.
     const bool fits = value ? isValueBetweenStartValueAndEndValue(value, lower, upper) : (!start || !end);
     bool intervalChanged = false;
     if (fits) {
-      members.push_back(object);
+      members.push_back(std::move(object));
     } else {
       if (current) current->setGroupChildren(NSArray::arrayWithVector(std::move(members)));
       members.clear();
       start = tier->intervalStartValueForValue(value);
       end = tier->nextValueInOrderFromValue(start);
-      members.push_back(object);
+      members.push_back(std::move(object));
       intervalChanged = true;
     }
     if (!current || intervalChanged) {

@@ -301,7 +301,7 @@ class HBTreeController : public NSObject {
   Ref<NSArray> groupsForGroupingTierObjectsGroupsToReuse(const Ref<HBGroupingTier>& tier, const Ref<NSArray>& objects,
                                                          const Ref<NSArray>& groupsToReuse);
   Ref<NSArray> groupsWithIntervalForGroupingTierSortedObjectsGroupsToReuse(const Ref<HBGroupingTier>& tier,
-                                                                           const ObjectsWithValues& sortedObjects,
+                                                                           ObjectsWithValues& sortedObjects,  // spent
                                                                            const Ref<NSArray>& groupsToReuse);
   Ref<NSArray> groupsWithEachValueForGroupingTierSortedObjectsSortedPresetValuesGroupsToReuse(
       const Ref<HBGroupingTier>& tier, const ObjectsWithValues& sortedObjects, const std::vector<Id>& sortedPresetValues,
