@@ -72,6 +72,7 @@ public:
   void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
     cache_.setFormatterForKey(formatter, key);
   }
+  const HBValueTypeFormatterCache* valueTypeFormatterCache() override { return &cache_; }
 
 protected:
   BenchContext() = default;

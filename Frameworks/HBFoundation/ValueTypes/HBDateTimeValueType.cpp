@@ -153,6 +153,8 @@ Id HBDateTimeValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const Pr
   return classAndOptionsFormatterCacheKey(options);
 }
 
+bool HBDateTimeValueType::formatterCacheKeyDependsOnOptionsOnly() { return true; }
+
 Ref<NSDictionary> HBDateTimeValueType::preferredFormatterOptions() {
   static NSDictionary* const preferred = dateTimeOptions(u"medium"_qs, u"withoutTime"_qs).detach();  // kept
   return preferred;

@@ -63,6 +63,7 @@ public:
   Id formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                      const Ref<NSDictionary>& options, const Id& object,
                                                      const QString& keyPath) override;
+  bool formatterCacheKeyDependsOnOptionsOnly() override;  // YES
   Ref<NSDictionary> preferredFormatterOptions() override;  // a medium date without time
   // "dateFormat", "timeFormat", then the base's keys.
   Ref<NSArray> formatOptionKeysForOptions(const Ref<NSDictionary>& options) override;

@@ -113,6 +113,8 @@ Id HBDoubleValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const Prot
   return classAndOptionsFormatterCacheKey(options);
 }
 
+bool HBDoubleValueType::formatterCacheKeyDependsOnOptionsOnly() { return true; }
+
 Ref<NSArray> HBDoubleValueType::formatOptionKeysForOptions(const Ref<NSDictionary>& options) {
   return NSArray::of({Id(kNumberOfDecimals), Id(kTrailingZeros), Id(kZeros)})
       ->arrayByAddingObjectsFromArray(super::formatOptionKeysForOptions(options));

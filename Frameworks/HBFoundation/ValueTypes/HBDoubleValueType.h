@@ -44,6 +44,7 @@ public:
   Id formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                      const Ref<NSDictionary>& options, const Id& object,
                                                      const QString& keyPath) override;
+  bool formatterCacheKeyDependsOnOptionsOnly() override;  // YES
   // "numberOfDecimals", "trailingZeros", "zeros", then the base's keys.
   Ref<NSArray> formatOptionKeysForOptions(const Ref<NSDictionary>& options) override;
   QString formatOptionLocalizationPrefix() override;  // "valueType.double.formatOption."

@@ -95,3 +95,5 @@ Id HBDurationUnitValueType::formatterCacheKeyForContextOptionsObjectKeyPath(cons
   return classAndOptionsFormatterCacheKey(
       options, {NSNumber::numberWithBool(usesPluralForm_), NSNumber::numberWithBool(includesNoUnit_)});
 }
+
+bool HBDurationUnitValueType::formatterCacheKeyDependsOnOptionsOnly() { return true; }

@@ -34,6 +34,7 @@ public:
   Id formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                      const Ref<NSDictionary>& options, const Id& object,
                                                      const QString& keyPath) override;
+  bool formatterCacheKeyDependsOnOptionsOnly() override;  // YES
 
 protected:
   HBDurationUnitValueType() = default;

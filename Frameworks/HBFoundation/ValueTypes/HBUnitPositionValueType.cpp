@@ -63,3 +63,5 @@ Id HBUnitPositionValueType::formatterCacheKeyForContextOptionsObjectKeyPath(cons
                                                                             const Id&, const QString&) {
   return classAndOptionsFormatterCacheKey(options);
 }
+
+bool HBUnitPositionValueType::formatterCacheKeyDependsOnOptionsOnly() { return true; }

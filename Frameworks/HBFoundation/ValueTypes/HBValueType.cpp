@@ -23,6 +23,7 @@
 #include "HBFoundation/ValueTypes/HBLocality.h"
 #include "HBFoundation/ValueTypes/HBLocalizer.h"
 #include "HBFoundation/ValueTypes/HBValueGroup.h"
+#include "HBFoundation/ValueTypes/HBValueTypeFormatterCache.h"
 
 #include <algorithm>
 #include <array>
@@ -212,6 +213,8 @@ Id HBValueType::formatterCacheKeyWrappedWithFallbackKeyPath(const Id& key) const
   return wrapped;
 }
 
+bool HBValueType::formatterCacheKeyDependsOnOptionsOnly() { return false; }
+
 void HBValueType::configureFormatterForObjectKeyPath(const Ref<NSFormatter>&, const Id&, const QString&) {}
 
 HBPresetValuesMode HBValueType::presetValuesModeForContextObjectOptionsValues(const ProtoRef<HBValueTypeContext>& context,
@@ -264,16 +267,73 @@ Id HBValueType::valueForNumberReferenceRangeStartEndContext(double, const Id&, c
 
 // MARK: Formatters
 
+namespace {
+
+// The formatters this thread found last in contexts' HBValueTypeFormatterCache, by value type
+// and options, with the cache's stamp read before each was found: a value type fetches its
+// formatter for every cell it shows, mostly with one options dictionary per column. Entries
+// hold their type, options and formatter, so no address can come back as another object;
+// a context gone or changed has another stamp, so its entries never match again.
+class RecentFormatters {
+public:
+  Ref<NSFormatter> formatterFor(const HBValueType* type, const NSDictionary* options, uint64_t stamp) const {
+    const Entry& entry = entries_[slot(type, options)];
+    if (entry.stamp == stamp && entry.type.get() == type && entry.options.get() == options) return entry.formatter;
+    return nullptr;
+  }
+
+  void remember(HBValueType* type, const Ref<NSDictionary>& options, uint64_t stamp, const Ref<NSFormatter>& formatter) {
+    entries_[slot(type, options.get())] = Entry{Ref<HBValueType>(type), options, stamp, formatter};
+  }
+
+private:
+  struct Entry {
+    Ref<HBValueType> type;
+    Ref<NSDictionary> options;
+    uint64_t stamp = 0;  // no cache has stamp 0
+    Ref<NSFormatter> formatter;
+  };
+  static constexpr size_t kEntries = 16;
+
+  // One place per (type, options), mixed from both addresses: a lookup compares one entry.
+  static size_t slot(const HBValueType* type, const NSDictionary* options) {
+    const uint64_t mixed =
+        (uint64_t(reinterpret_cast<uintptr_t>(type)) >> 4) * 0x9E3779B97F4A7C15u ^ (reinterpret_cast<uintptr_t>(options) >> 4);
+    return size_t(mixed ^ (mixed >> 29)) % kEntries;
+  }
+
+  std::array<Entry, kEntries> entries_;
+};
+
+RecentFormatters& recentFormatters() {
+  thread_local RecentFormatters recent;
+  return recent;
+}
+
+}  // namespace
+
 Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                                       const Ref<NSDictionary>& options,
                                                                       const Id& object, const QString& keyPath) {
   Id key;
   Ref<NSFormatter> formatter;
+  // Only options that cannot change are remembered by address.
+  const HBValueTypeFormatterCache* cache = context ? context->valueTypeFormatterCache() : nullptr;
+  const bool remembers = cache && (!options || options->class_() == NSDictionary::classObject()) &&
+                         formatterCacheKeyDependsOnOptionsOnly();
+  const uint64_t stamp = remembers ? cache->stamp() : 0;
+  if (remembers) {
+    if (Ref<NSFormatter> recent = recentFormatters().formatterFor(this, options.get(), stamp)) {
+      _configureFormatterForObjectKeyPath(recent, object, keyPath);
+      return recent;
+    }
+  }
   if (HBValueTypeContextCachesFormatters(context)) {
     key = formatterCacheKeyForContextOptionsObjectKeyPath(context, options, object, keyPath);
     // A fallback wrapper captures its key path, so it must not serve the same type without one.
     if (key && !fallbackKeyPath_.isEmpty()) key = formatterCacheKeyWrappedWithFallbackKeyPath(key);
     if (key) formatter = context->cachedValueTypeFormatterForKey(key);
+    if (formatter && remembers) recentFormatters().remember(this, options, stamp, formatter);
   }
   if (!formatter) {
     formatter = directFormatterForContextOptionsObjectKeyPath(context, options, object, keyPath);

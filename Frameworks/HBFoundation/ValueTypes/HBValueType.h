@@ -105,6 +105,12 @@ public:
   virtual Id formatterCacheKeyForContextOptionsObjectKeyPath(const ProtoRef<HBValueTypeContext>& context,
                                                              const Ref<NSDictionary>& options, const Id& object,
                                                              const QString& keyPath);
+  // Whether the cache key above is made from the options alone, the same for every context,
+  // object and key path, and from nothing of the type that can change: a fetch from a context
+  // with an HBValueTypeFormatterCache then reuses the formatter found for the same options last
+  // time without making the key again. NO. A subclass that makes its key from more answers NO
+  // again.
+  virtual bool formatterCacheKeyDependsOnOptionsOnly();
   // Runs on every formatter handed out, cached or new, so it must set everything that depends
   // on the object or key path each time; nothing.
   virtual void configureFormatterForObjectKeyPath(const Ref<NSFormatter>& formatter, const Id& object,

@@ -11,6 +11,7 @@
 
 class HBLocality;
 class HBValueType;
+class HBValueTypeFormatterCache;
 class NSClass;
 
 // The environment of formatting: the value types of keys and the locality (language, locale,
@@ -30,6 +31,11 @@ public:
   // (HBValueTypeContextCachesFormatters) before they compute a cache key.
   virtual Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) { return nullptr; }
   virtual void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) {}
+  // Optional. The cache behind the two operations above, when the context keeps its formatters
+  // in an HBValueTypeFormatterCache and nowhere else: value types then remember, per thread, the
+  // formatter they found for an options dictionary and reuse it while the cache's stamp holds.
+  // Nil.
+  virtual const HBValueTypeFormatterCache* valueTypeFormatterCache() { return nullptr; }
 };
 
 // Whether the context has a formatter cache (answers "cachedValueTypeFormatterForKey:").

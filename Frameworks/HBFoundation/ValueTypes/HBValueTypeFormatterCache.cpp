@@ -6,6 +6,18 @@
 #include <mutex>
 #include <utility>
 
+namespace {
+
+// Stamps come from one counter for all caches, so a cache made where another was freed never
+// repeats that one's stamps.
+uint64_t newStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+HBValueTypeFormatterCache::HBValueTypeFormatterCache() : stamp_(newStamp()) {}
 HBValueTypeFormatterCache::~HBValueTypeFormatterCache() = default;
 
 Ref<NSFormatter> HBValueTypeFormatterCache::formatterForKey(const Id& key) const {
@@ -23,6 +35,8 @@ void HBValueTypeFormatterCache::setFormatterForKey(const Ref<NSFormatter>& forma
   Storage::node_type removed;
   const std::unique_lock lock(mutex_);
   const auto it = formatters_.find(key);
+  // Stamped while the lock is held, before any reader can find the change.
+  stamp_.store(newStamp(), std::memory_order_release);
   if (!formatter) {
     if (it != formatters_.end()) removed = formatters_.extract(it);
     return;
@@ -37,6 +51,7 @@ void HBValueTypeFormatterCache::setFormatterForKey(const Ref<NSFormatter>& forma
 void HBValueTypeFormatterCache::removeAllFormatters() {
   Storage removed;
   const std::unique_lock lock(mutex_);
+  stamp_.store(newStamp(), std::memory_order_release);
   removed.swap(formatters_);
 }
 

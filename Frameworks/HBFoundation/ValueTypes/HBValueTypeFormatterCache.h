@@ -4,6 +4,8 @@
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSFormatter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -11,10 +13,11 @@
 // keys compared with isEqual and hashed with hash. Kept typed, so a lookup needs no cast:
 // value types fetch their formatter for every cell they show. Thread-safe: lookups share
 // the lock, only stores take it alone. Contexts answer "cachedValueTypeFormatterForKey:"
-// and cacheValueTypeFormatterForKey through one of these.
+// and cacheValueTypeFormatterForKey through one of these, and hand it out as their
+// valueTypeFormatterCache so that fetches can skip the lookup while the cache is unchanged.
 class HBValueTypeFormatterCache {
 public:
-  HBValueTypeFormatterCache() = default;
+  HBValueTypeFormatterCache();
   ~HBValueTypeFormatterCache();
   HBValueTypeFormatterCache(const HBValueTypeFormatterCache&) = delete;
   HBValueTypeFormatterCache& operator=(const HBValueTypeFormatterCache&) = delete;
@@ -25,9 +28,13 @@ public:
   void setFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key);
   void removeAllFormatters();
   size_t count() const;
+  // Changes with every store and removal, and no two caches ever share a value (never 0): a
+  // formatter found here while the stamp was S is still the cached one while the stamp is S.
+  uint64_t stamp() const { return stamp_.load(std::memory_order_acquire); }
 
 private:
   using Storage = std::unordered_map<Id, Ref<NSFormatter>, HB::detail::DictionaryKeyHash, HB::detail::DictionaryKeyEqual>;
   mutable std::shared_mutex mutex_;
   Storage formatters_;
+  std::atomic<uint64_t> stamp_;
 };

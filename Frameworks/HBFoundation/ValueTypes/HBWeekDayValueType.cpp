@@ -55,3 +55,5 @@ Id HBWeekDayValueType::formatterCacheKeyForContextOptionsObjectKeyPath(const Pro
                                                                        const QString&) {
   return classAndOptionsFormatterCacheKey(options);
 }
+
+bool HBWeekDayValueType::formatterCacheKeyDependsOnOptionsOnly() { return true; }

@@ -266,7 +266,9 @@ icu::NumberFormat& NSNumberFormatter::built() {
     decimal->setMultiplier(int32_t(*s.multiplier));
   else if (s.multiplier)
     decimal->setMultiplier(1);
-  decimal->setRoundingMode(icuRoundingMode(roundingMode_));
+  // Half-even is ICU's own default; setting it anyway would keep ICU from its short way for
+  // whole numbers, which it takes only for formatters whose settings are all at their defaults.
+  if (roundingMode_ != NSNumberFormatterRoundHalfEven) decimal->setRoundingMode(icuRoundingMode(roundingMode_));
   if (s.roundingIncrement) decimal->setRoundingIncrement(*s.roundingIncrement);
   if (s.formatWidth) decimal->setFormatWidth(*s.formatWidth);
   if (s.paddingCharacter) decimal->setPadCharacter(toICU(*s.paddingCharacter));
@@ -298,25 +300,30 @@ double manualMultiplier(const std::optional<double>& multiplier) {
 // MARK: Converting
 
 QString NSNumberFormatter::stringFromNumber(const Ref<NSNumber>& number) {
-  if (!number) return QString();
-  const double approximate = number->doubleValue();
+  return number ? stringFromNumberObject(*number) : QString();
+}
+
+QString NSNumberFormatter::stringFromNumberObject(const NSNumber& number) {
+  const double approximate = number.doubleValue();
   if (!zeroSymbol_.isNull() && approximate == 0) return zeroSymbol_;
   if (settings_->negativeInfinitySymbol && approximate == -std::numeric_limits<double>::infinity())
     return *settings_->negativeInfinitySymbol;
   icu::NumberFormat& format = built();
   const double factor = manualMultiplier(settings_->multiplier);
   icu::UnicodeString text;
-  UErrorCode status = U_ZERO_ERROR;
   // A plain double, the usual value, and a manually multiplied one go straight to the double
-  // overload: the call ICU itself makes for a Formattable holding a double, without building
-  // one per value.
-  if (factor != 1 || (number->kind() == NSNumber::KindDouble && number->class_() == NSNumber::classObject())) {
+  // overload without a status: the call ICU itself makes for a Formattable holding a double,
+  // without building one per value, and the only one that takes ICU's short way for whole
+  // numbers. It reports a failure as a bogus text.
+  if (factor != 1 || (number.kind() == NSNumber::KindDouble && number.class_() == NSNumber::classObject())) {
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    format.format(approximate * factor, text, position, status);
+    format.format(approximate * factor, text, position);
+    if (text.isBogus()) return QString();
   } else {
-    format.format(formattableOf(*number), text, status);
+    UErrorCode status = U_ZERO_ERROR;
+    format.format(formattableOf(number), text, status);
+    if (U_FAILURE(status)) return QString();
   }
-  if (U_FAILURE(status)) return QString();
   return fromICU(text);
 }
 
@@ -328,8 +335,7 @@ Ref<NSNumber> NSNumberFormatter::numberFromString(const QString& string) {
 
 QString NSNumberFormatter::stringForObjectValue(const Id& value) {
   // A plain number, the usual value, is known without a cast.
-  if (value && value->class_() == NSNumber::classObject())
-    return stringFromNumber(Ref<NSNumber>(static_cast<NSNumber*>(value.get())));
+  if (value && value->class_() == NSNumber::classObject()) return stringFromNumberObject(*static_cast<NSNumber*>(value.get()));
   const Ref<NSNumber> number = value.as<NSNumber>();
   return number ? stringFromNumber(number) : QString();
 }

@@ -236,6 +236,7 @@ protected:
 private:
   struct Settings;
   icu::NumberFormat& built();  // the cached ICU formatter, built when missing
+  QString stringFromNumberObject(const NSNumber& number);
   void invalidate();
 
   NSNumberFormatterStyle style_ = NSNumberFormatterNoStyle;

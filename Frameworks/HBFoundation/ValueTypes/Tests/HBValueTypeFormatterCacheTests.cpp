@@ -1,9 +1,12 @@
 // The contexts' typed formatter cache: lookups by equal keys, keys kept as copies, removal,
-// and stores and lookups from many threads at once.
+// stores and lookups from many threads at once, and the stamps that let value types reuse the
+// formatter they found last.
 #include "HBFoundation/ValueTypes/HBValueTypeFormatterCache.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSNumberFormatter.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
@@ -37,9 +40,34 @@ protected:
   LateCachingContext() = default;
 };
 
+// A context that keeps its formatters in a cache it hands out, as documents do.
+class StampedCachingContext : public NSObject, virtual public HBValueTypeContext {
+  HB_OBJECT(StampedCachingContext, NSObject)
+public:
+  Ref<HBValueType> valueTypeForKeyOfClass(const QString&, const NSClass*) override { return nullptr; }
+  Ref<HBLocality> locality() override { return locality_; }
+  Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) override { return cache.formatterForKey(key); }
+  void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
+    cache.setFormatterForKey(formatter, key);
+  }
+  const HBValueTypeFormatterCache* valueTypeFormatterCache() override { return &cache; }
+
+  Ref<HBLocality> locality_ =
+      HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, u"en"_qs);
+  HBValueTypeFormatterCache cache;
+
+protected:
+  StampedCachingContext() = default;
+};
+
 }  // namespace
 
 HB_IMPLEMENT_CLASS(LateCachingContext, NSObject) { b.adopts(HBValueTypeContext::protocolObject()); }
+
+HB_IMPLEMENT_CLASS(StampedCachingContext, NSObject) {
+  b.adopts(HBValueTypeContext::protocolObject());
+  HB_METHOD(b, "cachedValueTypeFormatterForKey:", StampedCachingContext, cachedValueTypeFormatterForKey);
+}
 
 namespace {
 
@@ -124,6 +152,70 @@ TEST(HBValueTypeFormatterCache, ContextsAreAskedOnceTheirClassRegistersTheSelect
   ASSERT_TRUE(cached);
   EXPECT_EQ(type->formatterForContext(context), cached);
   EXPECT_FALSE(HBValueTypeContextCachesFormatters(nullptr));
+}
+
+TEST(HBValueTypeFormatterCache, StampsChangeWithEveryChangeAndDifferBetweenCaches) {
+  HBValueTypeFormatterCache cache, other;
+  EXPECT_NE(cache.stamp(), 0u);
+  EXPECT_NE(cache.stamp(), other.stamp());
+  const Id key = NSArray::of({Id(u"key"_qs)});
+  uint64_t stamp = cache.stamp();
+  const auto changes = [&] {
+    const uint64_t now = cache.stamp();
+    return std::exchange(stamp, now) != now;
+  };
+  EXPECT_FALSE(changes());  // lookups leave it
+  cache.formatterForKey(key);
+  EXPECT_FALSE(changes());
+  cache.setFormatterForKey(newFormatter(), key);
+  EXPECT_TRUE(changes());
+  cache.setFormatterForKey(newFormatter(), key);  // replaced
+  EXPECT_TRUE(changes());
+  cache.setFormatterForKey(nullptr, key);
+  EXPECT_TRUE(changes());
+  cache.removeAllFormatters();
+  EXPECT_TRUE(changes());
+}
+
+// Fetches remember the formatter per type and options while the cache is unchanged; a change
+// of the cache, other options, a changed mutable options dictionary or another context give
+// what the cache holds for them.
+TEST(HBValueTypeFormatterCache, FetchesFollowTheCacheTheyRemember) {
+  const Ref<StampedCachingContext> first = StampedCachingContext::alloc()->init().as<StampedCachingContext>();
+  const ProtoRef<HBValueTypeContext> context(first);
+  const Ref<HBValueType> type = meta<HBDoubleValueType>().valueType();
+  const Ref<NSDictionary> twoDecimals = NSDictionary::of({{Id(u"numberOfDecimals"_qs), Id(u"2"_qs)}});
+  const Ref<NSFormatter> found = type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(first->cache.count(), 1u);
+  EXPECT_EQ(type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString()), found);
+  EXPECT_EQ(found->stringForObjectValue(NSNumber::numberWithDouble(3.14159)), u"3.14"_qs);
+
+  // Another formatter stored under the type's key is the one handed out from then on.
+  const Ref<NSFormatter> stored = newFormatter();
+  first->cache.setFormatterForKey(
+      stored, type->formatterCacheKeyForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString()));
+  EXPECT_EQ(type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString()), stored);
+  first->cache.removeAllFormatters();
+  const Ref<NSFormatter> remade = type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString());
+  EXPECT_NE(remade, stored);
+  EXPECT_EQ(first->cache.count(), 1u);
+
+  // Without options, and in another context, the formatters are others.
+  EXPECT_NE(type->formatterForContext(context), remade);
+  const ProtoRef<HBValueTypeContext> second(Id(StampedCachingContext::alloc()->init()));
+  EXPECT_NE(type->formatterForContextOptionsObjectKeyPath(second, twoDecimals, nullptr, QString()), remade);
+
+  // Mutable options are read again each time.
+  const Ref<NSMutableDictionary> changing = NSMutableDictionary::dictionary();
+  changing->setObjectForKey(Id(u"2"_qs), Id(u"numberOfDecimals"_qs));
+  EXPECT_EQ(type->formatterForContextOptionsObjectKeyPath(context, changing, nullptr, QString())
+                ->stringForObjectValue(NSNumber::numberWithDouble(3.14159)),
+            u"3.14"_qs);
+  changing->setObjectForKey(Id(u"0"_qs), Id(u"numberOfDecimals"_qs));
+  EXPECT_EQ(type->formatterForContextOptionsObjectKeyPath(context, changing, nullptr, QString())
+                ->stringForObjectValue(NSNumber::numberWithDouble(3.14159)),
+            u"3"_qs);
 }
 
 }  // namespace
