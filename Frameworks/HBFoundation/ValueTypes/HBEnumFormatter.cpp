@@ -7,6 +7,7 @@
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
@@ -14,9 +15,11 @@
 
 #include <QHash>
 
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 HB_IMPLEMENT_CLASS(HBEnumFormatter, NSFormatter) {
   HB_METHOD(b, "hb_unlocalizedNameForValue:", HBEnumFormatter, hb_unlocalizedNameForValue);
@@ -29,6 +32,10 @@ struct HBEnumFormatter::Tables {
   };
   // The texts of the values that have a name, keyed as the value → name dictionary.
   std::unordered_map<Id, Texts, HB::detail::DictionaryKeyHash, HB::detail::DictionaryKeyEqual> textsByValue;
+  // The same texts by value for the whole numbers 0 to kSmallNumbers - 1 among the values (the
+  // usual enumeration), so that showing one needs no hashing; nil where no such value is.
+  static constexpr double kSmallNumbers = 64;
+  std::vector<const Texts*> textsBySmallNumber;
   QString capitalizedNilValueName;
   // Name → index of its first occurrence; absent when some name is no string, and then the
   // array itself is searched.
@@ -40,6 +47,13 @@ struct HBEnumFormatter::Tables {
 };
 
 namespace {
+
+// The place of a number value in the small-number table; nullopt for any other value.
+std::optional<size_t> smallNumberIndex(const NSNumber& number, size_t count) {
+  const double value = number.doubleValue();
+  if (!(value >= 0 && value < double(count)) || value != std::trunc(value)) return std::nullopt;
+  return size_t(value);
+}
 
 std::optional<QHash<QString, uint64_t>> indexByName(const Ref<NSArray>& names) {
   QHash<QString, uint64_t> index;
@@ -103,6 +117,13 @@ HBEnumFormatter::initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedN
     const QString text = Boxing<QString>::unbox(name);
     tables->textsByValue.emplace(value, Tables::Texts{text, HB::stringWithUppercaseFirstLetter(text)});
   });
+  for (const auto& [value, texts] : tables->textsByValue) {
+    const auto* number = dynamic_cast<const NSNumber*>(value.get());
+    const std::optional<size_t> index = number ? smallNumberIndex(*number, size_t(Tables::kSmallNumbers)) : std::nullopt;
+    if (!index) continue;
+    if (tables->textsBySmallNumber.size() <= *index) tables->textsBySmallNumber.resize(*index + 1);
+    tables->textsBySmallNumber[*index] = &texts;  // nodes of the map stay where they are
+  }
   tables->capitalizedNilValueName = HB::stringWithUppercaseFirstLetter(localizedNilValueName_);
   tables->localizedIndexByName = indexByName(localizedNames_);
   tables->unlocalizedIndexByName = indexByName(unlocalizedNames_);
@@ -146,6 +167,12 @@ HBEnumFormatter::initWithLocalizerFallbackLocalizerValuesUnlocalizedNamesUnlocal
 
 QString HBEnumFormatter::stringForObjectValue(const Id& value) {
   if (!value) return capitalizesFirstCharacter_ ? tables_->capitalizedNilValueName : localizedNilValueName_;
+  if (value->class_() == NSNumber::classObject()) {
+    const std::optional<size_t> index =
+        smallNumberIndex(*static_cast<const NSNumber*>(value.get()), tables_->textsBySmallNumber.size());
+    if (const Tables::Texts* texts = index ? tables_->textsBySmallNumber[*index] : nullptr)
+      return capitalizesFirstCharacter_ ? texts->capitalized : texts->localized;
+  }
   const auto found = tables_->textsByValue.find(value);
   if (found != tables_->textsByValue.end())
     return capitalizesFirstCharacter_ ? found->second.capitalized : found->second.localized;

@@ -15,7 +15,8 @@ QString HBNumberFormatter::stringForObjectValue(const Id& value) {
 
 bool HBNumberFormatter::getObjectValueForStringRangeError(Id* value, const QString& string, NSRange* range,
                                                           Ref<NSError>* error) {
-  const QString text = range ? string.mid(qsizetype(range->location), qsizetype(range->length)) : string;
+  // A view: parsing is asked for every cell typed or pasted, and copies of the text cost.
+  const QStringView text = range ? QStringView(string).mid(qsizetype(range->location), qsizetype(range->length)) : string;
   if (text.isNull() || text == nilSymbol()) {
     if (value) *value = nullptr;
     return true;

@@ -277,13 +277,17 @@ namespace {
 class RecentFormatters {
 public:
   Ref<NSFormatter> formatterFor(const HBValueType* type, const NSDictionary* options, uint64_t stamp) const {
-    const Entry& entry = entries_[slot(type, options)];
-    if (entry.stamp == stamp && entry.type.get() == type && entry.options.get() == options) return entry.formatter;
+    for (const Entry& entry : sets_[setOf(type, options)]) {
+      if (entry.stamp == stamp && entry.type.get() == type && entry.options.get() == options) return entry.formatter;
+    }
     return nullptr;
   }
 
+  // The newest entry of its set comes first; the older one moves down and the oldest goes.
   void remember(HBValueType* type, const Ref<NSDictionary>& options, uint64_t stamp, const Ref<NSFormatter>& formatter) {
-    entries_[slot(type, options.get())] = Entry{Ref<HBValueType>(type), options, stamp, formatter};
+    Set& set = sets_[setOf(type, options.get())];
+    Entry made{Ref<HBValueType>(type), options, stamp, formatter};
+    for (Entry& entry : set) std::swap(entry, made);  // `made` ends as the dropped entry
   }
 
 private:
@@ -293,16 +297,17 @@ private:
     uint64_t stamp = 0;  // no cache has stamp 0
     Ref<NSFormatter> formatter;
   };
-  static constexpr size_t kEntries = 16;
+  // Two entries per set, so two columns whose places coincide do not keep pushing each other out.
+  using Set = std::array<Entry, 2>;
+  static constexpr size_t kSets = 8;
 
-  // One place per (type, options), mixed from both addresses: a lookup compares one entry.
-  static size_t slot(const HBValueType* type, const NSDictionary* options) {
-    const uint64_t mixed =
-        (uint64_t(reinterpret_cast<uintptr_t>(type)) >> 4) * 0x9E3779B97F4A7C15u ^ (reinterpret_cast<uintptr_t>(options) >> 4);
-    return size_t(mixed ^ (mixed >> 29)) % kEntries;
+  static size_t setOf(const HBValueType* type, const NSDictionary* options) {
+    const uint64_t mixed = (uint64_t(reinterpret_cast<uintptr_t>(type)) >> 4) * 0x9E3779B97F4A7C15u ^
+                           (reinterpret_cast<uintptr_t>(options) >> 4);
+    return size_t(mixed ^ (mixed >> 29)) % kSets;
   }
 
-  std::array<Entry, kEntries> entries_;
+  std::array<Set, kSets> sets_;
 };
 
 RecentFormatters& recentFormatters() {

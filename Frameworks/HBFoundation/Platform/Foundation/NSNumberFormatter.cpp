@@ -65,7 +65,7 @@ HB_IMPLEMENT_CLASS(NSNumberFormatter, NSFormatter) {}
 
 namespace {
 
-icu::UnicodeString toICU(const QString& text) {
+icu::UnicodeString toICU(QStringView text) {
   return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
 }
 
@@ -352,14 +352,15 @@ bool NSNumberFormatter::getObjectValueForStringRangeError(Id* value, const QStri
                                                         Ref<NSError>* error) {
   HBAssert(!range || range->location + range->length <= uint64_t(string.size()), "range beyond the string");
   const qsizetype start = range ? qsizetype(range->location) : 0;
-  const QString text = range ? string.mid(start, qsizetype(range->length)) : string;
+  // Views, not copies: parsing is asked for every cell typed or pasted.
+  const QStringView text = range ? QStringView(string).mid(start, qsizetype(range->length)) : string;
   const auto refuse = [&](const QString& description, qsizetype stopped) {
     if (range) *range = NSRange{uint64_t(start + stopped), 0};
     if (error) *error = formattingError(description);
     return false;
   };
-  const auto accept = [&](const Ref<NSNumber>& number) {
-    if (value) *value = number;
+  const auto accept = [&](Ref<NSNumber> number) {
+    if (value) *value = std::move(number);
     return true;
   };
   if (text.isNull() || text == nilSymbol_) return accept(nullptr);
@@ -369,9 +370,9 @@ bool NSNumberFormatter::getObjectValueForStringRangeError(Id* value, const QStri
 
   // Lenient parsing forgives white space at the ends; ICU's lenient mode does not skip it.
   qsizetype offset = 0;
-  QString work = text;
+  QStringView work = text;
   if (lenient_) {
-    while (offset < work.size() && work[offset].isSpace()) ++offset;
+    while (offset < work.size() && work.at(offset).isSpace()) ++offset;
     work = work.mid(offset).trimmed();
   }
   if (work.isEmpty()) return refuse(u"Invalid number"_qs, 0);
@@ -393,7 +394,7 @@ bool NSNumberFormatter::getObjectValueForStringRangeError(Id* value, const QStri
     return refuse(u"The number is less than the minimum of "_qs + stringFromNumber(settings_->minimum), 0);
   if (settings_->maximum && number->compare(settings_->maximum) == NSOrderedDescending)
     return refuse(u"The number is greater than the maximum of "_qs + stringFromNumber(settings_->maximum), 0);
-  return accept(number);
+  return accept(std::move(number));
 }
 
 // MARK: Style and locale

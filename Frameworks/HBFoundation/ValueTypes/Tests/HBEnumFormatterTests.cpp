@@ -193,6 +193,36 @@ TEST(HBEnumFormatter, ValueOutsideTheListShowsItsDescriptionAndHasNoName) {
   EXPECT_EQ(formatter->stringForObjectValue(NSNumber::numberWithDouble(2.0)), u"Right"_qs);
 }
 
+// Whole numbers from 0 are looked up in a table, the others by hash: both must find values
+// equal by number whatever their kind, and neither a value that is not there.
+TEST(HBEnumFormatter, NumbersOfEveryKindAndSizeFindTheirNames) {
+  const Ref<HBEnumFormatter> formatter =
+      HBEnumFormatter::alloc()
+          ->initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedNamesLocalizedNilValueNameFallbackFormatter(
+              NSArray::of({number(-1), NSNumber::numberWithDouble(0.5), NSNumber::numberWithDouble(3), number(100),
+                           number(2)}),
+              NSArray::of({u"minus"_qs, u"half"_qs, u"three"_qs, u"hundred"_qs, u"two"_qs}), QString(),
+              NSArray::of({u"Minus"_qs, u"Half"_qs, u"Three"_qs, u"Hundred"_qs, u"Two"_qs}), QString(), nullptr);
+  struct Row {
+    Id value;
+    QString expected;
+  };
+  const Row rows[] = {
+      {number(-1), u"Minus"_qs},
+      {NSNumber::numberWithDouble(0.5), u"Half"_qs},
+      {number(3), u"Three"_qs},
+      {number(100), u"Hundred"_qs},
+      {NSNumber::numberWithDouble(2), u"Two"_qs},
+      {number(2), u"Two"_qs},
+      {number(4), u"4"_qs},
+      {NSNumber::numberWithDouble(2.5), u"2.5"_qs},
+      {number(0), u"0"_qs},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(formatter->stringForObjectValue(row.value), row.expected) << NS::description(row.value).toStdString();
+  }
+}
+
 TEST(HBEnumFormatter, CapitalizedNamesShowAndParseWithAnUpperCaseFirstLetter) {
   const Ref<HBEnumFormatter> formatter =
       HBEnumFormatter::alloc()
