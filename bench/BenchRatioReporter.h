@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -54,8 +55,22 @@ private:
 };
 
 // Runs the benchmarks named on the command line (all by default) and prints the ratios.
-inline int runBenchmarks(int& argc, char** argv, Clock clock, std::function<void(const Times&)> printRatios) {
-  benchmark::Initialize(&argc, argv);
+// `defaultFlags` ("--benchmark_name=value") apply where the command line does not set the flag.
+inline int runBenchmarks(int& argc, char** argv, Clock clock, std::function<void(const Times&)> printRatios,
+                         const std::vector<std::string>& defaultFlags = {}) {
+  static std::vector<std::string> flags;  // the arguments must outlive the library's use of them
+  std::vector<char*> arguments(argv, argv + argc);
+  for (const std::string& flag : defaultFlags) {
+    const std::string name = flag.substr(0, flag.find('=') + 1);
+    const bool given = std::any_of(argv + 1, argv + argc, [&](const char* argument) {
+      return std::string(argument).rfind(name, 0) == 0;
+    });
+    if (!given) flags.push_back(flag);
+  }
+  for (std::string& flag : flags) arguments.insert(arguments.begin() + 1, flag.data());
+  int count = int(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
   RatioReporter reporter(clock, std::move(printRatios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -477,5 +477,9 @@ int main(int argc, char** argv) {
   std::printf("samples: \"%s\"  \"%s\"  \"%s\"\n", qPrintable(made.numberTexts[0]), qPrintable(made.dateTexts[0]),
               qPrintable(made.durationTexts[0]));
   std::printf("date pattern: \"%s\"\n", qPrintable(dateFormatter().as<NSDateFormatter>()->dateFormat()));
-  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios);
+  // Shared machines change speed from one second to the next: each benchmark runs in several
+  // repetitions, shuffled among the others', and the median of each stands for it.
+  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios,
+                                  {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",
+                                   "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"});
 }

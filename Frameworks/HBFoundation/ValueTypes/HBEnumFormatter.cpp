@@ -182,8 +182,8 @@ QString HBEnumFormatter::stringForObjectValue(const Id& value) {
 
 bool HBEnumFormatter::getObjectValueForStringErrorDescription(Id* value, const QString& string,
                                                               QString* errorDescription) {
-  const auto succeed = [&](const Id& result) {
-    if (value) *value = result;
+  const auto succeed = [&](Id result) {
+    if (value) *value = std::move(result);
     return true;
   };
   // The text as this formatter writes it: lowering its first letter would find the same name.

@@ -322,12 +322,12 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
                                                                       const Id& object, const QString& keyPath) {
   Id key;
   Ref<NSFormatter> formatter;
-  // Only options that cannot change are remembered by address.
+  // Only types whose key is made from the options alone remember formatters, and only for
+  // options that cannot change (kept by the entry, so the address cannot come back as other
+  // options): an entry found is valid as it stands.
   const HBValueTypeFormatterCache* cache = context ? context->valueTypeFormatterCache() : nullptr;
-  const bool remembers = cache && (!options || options->class_() == NSDictionary::classObject()) &&
-                         formatterCacheKeyDependsOnOptionsOnly();
-  const uint64_t stamp = remembers ? cache->stamp() : 0;
-  if (remembers) {
+  const uint64_t stamp = cache ? cache->stamp() : 0;
+  if (cache) {
     if (Ref<NSFormatter> recent = recentFormatters().formatterFor(this, options.get(), stamp)) {
       _configureFormatterForObjectKeyPath(recent, object, keyPath);
       return recent;
@@ -338,7 +338,10 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
     // A fallback wrapper captures its key path, so it must not serve the same type without one.
     if (key && !fallbackKeyPath_.isEmpty()) key = formatterCacheKeyWrappedWithFallbackKeyPath(key);
     if (key) formatter = context->cachedValueTypeFormatterForKey(key);
-    if (formatter && remembers) recentFormatters().remember(this, options, stamp, formatter);
+    if (formatter && cache && (!options || options->class_() == NSDictionary::classObject()) &&
+        formatterCacheKeyDependsOnOptionsOnly()) {
+      recentFormatters().remember(this, options, stamp, formatter);
+    }
   }
   if (!formatter) {
     formatter = directFormatterForContextOptionsObjectKeyPath(context, options, object, keyPath);
