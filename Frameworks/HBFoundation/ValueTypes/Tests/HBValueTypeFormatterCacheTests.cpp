@@ -33,28 +33,18 @@ public:
     cache.setFormatterForKey(formatter, key);
   }
 
-  Ref<HBLocality> locality_ = HBLocality::alloc()->init();
+  Ref<HBLocality> locality_ = HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, u"en"_qs);
   HBValueTypeFormatterCache cache;
 
 protected:
   LateCachingContext() = default;
 };
 
-// A context that keeps its formatters in a cache it hands out, as documents do.
-class StampedCachingContext : public NSObject, virtual public HBValueTypeContext {
-  HB_OBJECT(StampedCachingContext, NSObject)
+// A context that answers the selector from the start and hands its cache out, as documents do.
+class StampedCachingContext : public LateCachingContext {
+  HB_OBJECT(StampedCachingContext, LateCachingContext)
 public:
-  Ref<HBValueType> valueTypeForKeyOfClass(const QString&, const NSClass*) override { return nullptr; }
-  Ref<HBLocality> locality() override { return locality_; }
-  Ref<NSFormatter> cachedValueTypeFormatterForKey(const Id& key) override { return cache.formatterForKey(key); }
-  void cacheValueTypeFormatterForKey(const Ref<NSFormatter>& formatter, const Id& key) override {
-    cache.setFormatterForKey(formatter, key);
-  }
   const HBValueTypeFormatterCache* valueTypeFormatterCache() override { return &cache; }
-
-  Ref<HBLocality> locality_ =
-      HBLocality::alloc()->initWithLocaleIdentifierLanguage(u"en_US"_qs, u"en"_qs);
-  HBValueTypeFormatterCache cache;
 
 protected:
   StampedCachingContext() = default;
@@ -64,8 +54,7 @@ protected:
 
 HB_IMPLEMENT_CLASS(LateCachingContext, NSObject) { b.adopts(HBValueTypeContext::protocolObject()); }
 
-HB_IMPLEMENT_CLASS(StampedCachingContext, NSObject) {
-  b.adopts(HBValueTypeContext::protocolObject());
+HB_IMPLEMENT_CLASS(StampedCachingContext, LateCachingContext) {
   HB_METHOD(b, "cachedValueTypeFormatterForKey:", StampedCachingContext, cachedValueTypeFormatterForKey);
 }
 
