@@ -313,6 +313,13 @@ void BM_BaselineDateParse(benchmark::State& state) {
 
 // MARK: Durations: the amount's number text, a space, the unit's text
 
+// The two parts of a duration's text without copying them: both sides read the parts in place
+// (ICU through read-only aliases), so the split costs neither side an allocation.
+QString amountPart(const QString& text, qsizetype space) { return QString::fromRawData(text.constData(), space); }
+QString unitPart(const QString& text, qsizetype space) {
+  return QString::fromRawData(text.constData() + space + 1, text.size() - space - 1);
+}
+
 void BM_OursDurationFormat(benchmark::State& state) {
   for (auto _ : state) {
     for (const Ref<HBDuration>& duration : values().durations) {
@@ -339,8 +346,8 @@ void BM_OursDurationParse(benchmark::State& state) {
     for (const QString& text : values().durationTexts) {
       const qsizetype space = text.lastIndexOf(u' ');
       Id amount, unit;
-      if (!amountFormatter()->getObjectValueForStringErrorDescription(&amount, text.left(space), nullptr) ||
-          !unitFormatter()->getObjectValueForStringErrorDescription(&unit, text.mid(space + 1), nullptr)) {
+      if (!amountFormatter()->getObjectValueForStringErrorDescription(&amount, amountPart(text, space), nullptr) ||
+          !unitFormatter()->getObjectValueForStringErrorDescription(&unit, unitPart(text, space), nullptr)) {
         fail("a duration did not parse");
       }
       benchmark::DoNotOptimize(HBDuration::alloc()->initWithAmountUnit(
@@ -354,7 +361,8 @@ void BM_BaselineDurationParse(benchmark::State& state) {
   for (auto _ : state) {
     for (const QString& text : values().durationTexts) {
       const qsizetype space = text.lastIndexOf(u' ');
-      const icu::UnicodeString amountText(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(space));
+      // A read-only alias of the amount, as ours gets one.
+      const icu::UnicodeString amountText(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(space));
       icu::Formattable amount;
       icu::ParsePosition position(0);
       format->parse(amountText, amount, position);
@@ -422,8 +430,8 @@ void BM_HeldDurationParse(benchmark::State& state) {
     for (const QString& text : values().durationTexts) {
       const qsizetype space = text.lastIndexOf(u' ');
       Id amount, unit;
-      if (!amounts->getObjectValueForStringErrorDescription(&amount, text.left(space), nullptr) ||
-          !units->getObjectValueForStringErrorDescription(&unit, text.mid(space + 1), nullptr)) {
+      if (!amounts->getObjectValueForStringErrorDescription(&amount, amountPart(text, space), nullptr) ||
+          !units->getObjectValueForStringErrorDescription(&unit, unitPart(text, space), nullptr)) {
         fail("a duration did not parse");
       }
       benchmark::DoNotOptimize(HBDuration::alloc()->initWithAmountUnit(
