@@ -70,8 +70,17 @@ Ref<HBColumnDefinition> definition(const QString& identifier, const std::functio
   return result;
 }
 
+// CdTask's bundle, opened before the first localised read: classes cache their localisers
+// per language, so a read made while the bundle was still unknown would keep the main
+// bundle's (empty) texts for the tests after it.
+const Ref<NSBundle>& testBundle() {
+  static const auto* bundle = new Ref<NSBundle>(NSBundle::bundleWithPath(kBundle));  // kept for the process
+  return *bundle;
+}
+
 Ref<HBColumnDefinition> fromPList(const Ref<NSDictionary>& pList, const QString& language = u"en"_qs,
                                   const Ref<NSArray>& defaultItemClassNames = nullptr) {
+  testBundle();
   return HBColumnDefinition::alloc()->initWithPListLocalizationDefaultItemClassNames(pList, language,
                                                                                      defaultItemClassNames);
 }
@@ -142,7 +151,7 @@ std::vector<FormRow> formRows() {
 class HBColumnDefinitionTest : public testing::Test {
 protected:
   void SetUp() override {
-    bundle = NSBundle::bundleWithPath(kBundle);
+    bundle = testBundle();
     ASSERT_TRUE(bundle);
     ASSERT_EQ(NSBundle::bundleForClass(CdTask::classObject()), bundle);
   }
