@@ -244,5 +244,9 @@ void printRatios(const HB::Bench::Times& times) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   HBFoundationInitialize();
-  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios);
+  // The machine's speed changes from one second to the next: both sides run in repetitions
+  // shuffled among each other's, and the median of each stands for it.
+  return HB::Bench::runBenchmarks(argc, argv, HB::Bench::Clock::CPU, printRatios,
+                                  {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                                   "--benchmark_report_aggregates_only=true"});
 }
