@@ -3,6 +3,7 @@
 #include "HBFoundation/Extensions/NSObject-HBExtensions.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
@@ -218,6 +219,24 @@ TEST(NSObjectHBExtensions, EnumerableViewsOfObjectsCollectionsAndNull) {
   EXPECT_EQ(nilCount, 0u);
   const Ref<NSSet> set = NSSet::of({one});
   EXPECT_EQ(set->asSet(), set);  // a set is its own
+}
+
+// Plain arrays hand out their own storage, other collections fill batches: both keep the
+// order, also through an iterator moved in the middle of the walk.
+TEST(NSObjectHBExtensions, ArraysYieldTheirElementsInOrder) {
+  std::vector<Id> numbers;
+  for (int i = 0; i < 40; ++i) numbers.push_back(NSNumber::numberWithInteger(i));
+  const Ref<NSMutableArray> mutableArray = NSMutableArray::array();
+  for (const Id& number : numbers) mutableArray->addObject(number);
+  for (const Id& array : {Id(NSArray::arrayWithVector(numbers)), Id(mutableArray)}) {
+    SCOPED_TRACE(array->className().toStdString());
+    const HBEnumerableRange range = array->enumerable();
+    auto it = range.begin();
+    for (int i = 0; i < 20; ++i, ++it) EXPECT_EQ(*it, numbers[size_t(i)]);
+    auto moved = std::move(it);
+    for (int i = 20; i < 40; ++i, ++moved) EXPECT_EQ(*moved, numbers[size_t(i)]);
+    EXPECT_TRUE(moved == std::default_sentinel);
+  }
 }
 
 TEST(NSObjectHBExtensions, KeyQuestionsFollowThePerKeyOperations) {

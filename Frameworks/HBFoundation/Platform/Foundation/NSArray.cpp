@@ -260,6 +260,14 @@ uint64_t count(const Id& object) {
 
 uint64_t NSArray::countByEnumeratingWithStateObjectsCount(NSFastEnumerationState& state, Id* buffer,
                                                          uint64_t length) const {
+  // A plain array never changes: its elements are handed out where they are, all at once,
+  // without a copy (and a reference count) each. Subclasses go through the primitives.
+  if (class_() == NSArray::classObject()) {
+    if (state.state != 0) return 0;
+    state.state = 1;
+    state.itemsPtr = objects_.data();
+    return objects_.size();
+  }
   const uint64_t total = count();
   uint64_t filled = 0;
   while (filled < length && state.state < total) buffer[filled++] = objectAtIndex(state.state++);

@@ -61,10 +61,13 @@ struct ObjectSideTable;
 }
 
 // The platform's fast-enumeration state: zeroed before the first call, then the collection's
-// own (a position, or an iterator kept in `extra`).
+// own (a position, or an iterator kept in `extra`). A collection whose elements cannot change
+// while it lives may point `itemsPtr` at its own storage for the elements it counts, instead
+// of copying them into the buffer; the caller clears it before each call.
 struct NSFastEnumerationState {
   uint64_t state = 0;
   alignas(8) unsigned char extra[40] = {};
+  const Id* itemsPtr = nullptr;
 };
 
 // Key-value observing: the platform's option bits, change kinds and change dictionary keys.
@@ -361,6 +364,7 @@ public:
 
   // MARK: NSObject(NSFastEnumeration)
   // Fills up to `length` (> 0) elements into `buffer` and answers how many; 0 ends the walk.
+  // A collection that cannot change may instead point state.itemsPtr at any number of its own.
   // Arrays and sets yield their elements, dictionaries their keys, NSNull nothing and any
   // other object itself once (NSObject(HBExtensions)). Changing a collection while it is
   // enumerated is a programming error.
@@ -558,7 +562,7 @@ public:
     explicit iterator(const NSObject* source) : source_(source) { fill(); }
     iterator(iterator&&) = default;
     iterator& operator=(iterator&&) = default;
-    const Id& operator*() const { return buffer_[index_]; }
+    const Id& operator*() const { return state_.itemsPtr ? state_.itemsPtr[index_] : buffer_[index_]; }
     iterator& operator++() {
       if (++index_ == count_) fill();
       return *this;
@@ -569,6 +573,7 @@ public:
   private:
     void fill() {
       index_ = 0;
+      state_.itemsPtr = nullptr;
       count_ = source_ ? source_->countByEnumeratingWithStateObjectsCount(state_, buffer_, kBatch) : 0;
     }
     const NSObject* source_;
