@@ -34,7 +34,7 @@ struct HBEnumFormatter::Tables {
   std::unordered_map<Id, Texts, HB::detail::DictionaryKeyHash, HB::detail::DictionaryKeyEqual> textsByValue;
   // The same texts by value for the whole numbers 0 to kSmallNumbers - 1 among the values (the
   // usual enumeration), so that showing one needs no hashing; nil where no such value is.
-  static constexpr double kSmallNumbers = 64;
+  static constexpr size_t kSmallNumbers = 64;
   std::vector<const Texts*> textsBySmallNumber;
   QString capitalizedNilValueName;
   // Name → index of its first occurrence; absent when some name is no string, and then the
@@ -119,7 +119,7 @@ HBEnumFormatter::initWithValuesUnlocalizedNamesUnlocalizedNilValueNameLocalizedN
   });
   for (const auto& [value, texts] : tables->textsByValue) {
     const auto* number = dynamic_cast<const NSNumber*>(value.get());
-    const std::optional<size_t> index = number ? smallNumberIndex(*number, size_t(Tables::kSmallNumbers)) : std::nullopt;
+    const std::optional<size_t> index = number ? smallNumberIndex(*number, Tables::kSmallNumbers) : std::nullopt;
     if (!index) continue;
     if (tables->textsBySmallNumber.size() <= *index) tables->textsBySmallNumber.resize(*index + 1);
     tables->textsBySmallNumber[*index] = &texts;  // nodes of the map stay where they are

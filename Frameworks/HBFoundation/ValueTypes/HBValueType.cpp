@@ -168,6 +168,12 @@ Id formatterCacheKeyWithVector(std::vector<Id> elements) {
   return NSArray::arrayWithVector(std::move(elements));
 }
 
+// Options that cannot change (a plain NSDictionary) or none: what keys and formatters may be
+// remembered for by the dictionary's address.
+bool areUnchangingOptions(const Ref<NSDictionary>& options) {
+  return !options || options->class_() == NSDictionary::classObject();
+}
+
 bool isIdenticalExtra(const std::vector<Id>& kept, std::initializer_list<Id> extra) {
   return kept.size() == extra.size() && std::equal(kept.begin(), kept.end(), extra.begin());
 }
@@ -175,7 +181,7 @@ bool isIdenticalExtra(const std::vector<Id>& kept, std::initializer_list<Id> ext
 }  // namespace
 
 Id HBValueType::classAndOptionsFormatterCacheKey(const Ref<NSDictionary>& options, std::initializer_list<Id> extra) const {
-  const bool isReusable = !options || options->class_() == NSDictionary::classObject();
+  const bool isReusable = areUnchangingOptions(options);
   FormatterCacheKeyMemo& memo = *formatterCacheKeyMemo_;
   if (isReusable) {
     const std::lock_guard lock(memo.mutex);
@@ -338,8 +344,7 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
     // A fallback wrapper captures its key path, so it must not serve the same type without one.
     if (key && !fallbackKeyPath_.isEmpty()) key = formatterCacheKeyWrappedWithFallbackKeyPath(key);
     if (key) formatter = context->cachedValueTypeFormatterForKey(key);
-    if (formatter && cache && (!options || options->class_() == NSDictionary::classObject()) &&
-        formatterCacheKeyDependsOnOptionsOnly()) {
+    if (formatter && cache && areUnchangingOptions(options) && formatterCacheKeyDependsOnOptionsOnly()) {
       recentFormatters().remember(this, options, stamp, formatter);
     }
   }

@@ -16,13 +16,6 @@ namespace {
 
 constexpr int64_t kSharedMin = -1, kSharedMax = 255;
 
-// The object as a number, nil when it is none. A plain number, the usual case, is known by its
-// class without a cast.
-const NSNumber* asNumber(const NSObject* object) {
-  if (object && object->class_() == NSNumber::classObject()) return static_cast<const NSNumber*>(object);
-  return dynamic_cast<const NSNumber*>(object);
-}
-
 // A number as an exact comparable: integers stay integers; doubles compare by value.
 // Returns -1, 0, 1, or 2 when unordered (NaN involved).
 int compareValues(const NSNumber* a, const NSNumber* b) {
@@ -168,7 +161,7 @@ bool NSNumber::isEqualToNumber(const NSNumber* other) const { return other && co
 
 bool NSNumber::isEqual(const NSObject* other) const {
   if (other == this) return true;
-  const NSNumber* n = asNumber(other);
+  const NSNumber* n = HB::objectCast<const NSNumber>(other);
   return n && isEqualToNumber(n);
 }
 
@@ -193,7 +186,7 @@ QString NSNumber::description() const {
 }
 
 NSComparisonResult NSNumber::compare(const Id& other) {
-  const NSNumber* n = asNumber(other.get());
+  const NSNumber* n = HB::objectCast<const NSNumber>(other.get());
   if (!n) HB::detail::raiseInvalidArgument(QStringLiteral("-[NSNumber compare:]: nil or not a number"));
   return compareNumber(n);
 }
@@ -207,7 +200,7 @@ Id boxDouble(double value) { return NSNumber::numberWithDouble(value); }
 
 static const NSNumber* numberOrReport(const Id& value) {
   if (!value) return nullptr;
-  const NSNumber* n = asNumber(value.get());
+  const NSNumber* n = HB::objectCast<const NSNumber>(value.get());
   if (!n) reportWrongClass(value, "NSNumber");
   return n;
 }
@@ -228,6 +221,6 @@ double unboxDouble(const Id& value) {
   const NSNumber* n = numberOrReport(value);
   return n ? n->doubleValue() : 0.0;
 }
-bool isNumber(const Id& value) { return asNumber(value.get()) != nullptr; }
+bool isNumber(const Id& value) { return HB::objectCast<const NSNumber>(value.get()) != nullptr; }
 
 }  // namespace HB::detail

@@ -334,10 +334,8 @@ Ref<NSNumber> NSNumberFormatter::numberFromString(const QString& string) {
 }
 
 QString NSNumberFormatter::stringForObjectValue(const Id& value) {
-  // A plain number, the usual value, is known without a cast.
-  if (value && value->class_() == NSNumber::classObject()) return stringFromNumberObject(*static_cast<NSNumber*>(value.get()));
-  const Ref<NSNumber> number = value.as<NSNumber>();
-  return number ? stringFromNumber(number) : QString();
+  const NSNumber* number = HB::objectCast<const NSNumber>(value.get());
+  return number ? stringFromNumberObject(*number) : QString();
 }
 
 bool NSNumberFormatter::getObjectValueForStringErrorDescription(Id* value, const QString& string,

@@ -21,17 +21,6 @@ HB_IMPLEMENT_CLASS(NSString, NSObject) {
 }
 HB_IMPLEMENT_CLASS(NSMutableString, NSString) {}
 
-namespace {
-
-// The object as a string, nil when it is none. A plain string, the usual case (keys, names,
-// grouped values), is known by its class without a cast.
-const NSString* asString(const NSObject* object) {
-  if (object && object->class_() == NSString::classObject()) return static_cast<const NSString*>(object);
-  return dynamic_cast<const NSString*>(object);
-}
-
-}  // namespace
-
 NSComparisonResult NSString::caseInsensitiveCompare(const QString& other) const {
   return NS::caseInsensitiveCompare(string_, other);
 }
@@ -49,12 +38,12 @@ Id boxString(const QString& string) { return NSString::stringWithString(string);
 
 QString unboxString(const Id& value) {
   if (!value) return QString();
-  if (const NSString* s = asString(value.get())) return s->string();
+  if (const NSString* s = HB::objectCast<const NSString>(value.get())) return s->string();
   reportWrongClass(value, "NSString");
   return QString();
 }
 
-bool isString(const Id& value) { return asString(value.get()) != nullptr; }
+bool isString(const Id& value) { return HB::objectCast<const NSString>(value.get()) != nullptr; }
 
 }  // namespace HB::detail
 
@@ -70,14 +59,14 @@ Ref<NSString> NSString::initWithString(const QString& string) {
 
 bool NSString::isEqual(const NSObject* other) const {
   if (other == this) return true;
-  const NSString* s = asString(other);
+  const NSString* s = HB::objectCast<const NSString>(other);
   return s && s->string_ == string_;
 }
 
 uint64_t NSString::hash() const { return qHash(string_, 0); }
 
 NSComparisonResult NSString::compare(const Id& other) {
-  const NSString* s = asString(other.get());
+  const NSString* s = HB::objectCast<const NSString>(other.get());
   if (!s) HB::detail::raiseInvalidArgument(QStringLiteral("-[NSString compare:]: nil or not a string"));
   const int order = string_.compare(s->string_);
   return NSComparisonResult((order > 0) - (order < 0));

@@ -27,6 +27,26 @@ void releaseObject(const NSObject* object);
 Ref<NSObject> boxString(const QString& string);  // defined with NSString
 }  // namespace HB::detail
 
+namespace HB {
+
+// `object` as a U, nil when it is none. An object of exactly class U, the usual case where
+// values are compared, unboxed and formatted, is known by its class without a dynamic cast;
+// everything else (subclasses, protocols, other classes) takes the cast. An object's class is
+// the one its C++ type registers, so the two never disagree.
+template <class U, class T>
+U* objectCast(T* object) {
+  using Class = std::remove_cv_t<U>;
+  if constexpr (requires {
+                  { object->class_() == Class::classObject() } -> std::convertible_to<bool>;
+                  static_cast<U*>(object);
+                }) {
+    if (object && object->class_() == Class::classObject()) return static_cast<U*>(object);
+  }
+  return dynamic_cast<U*>(object);
+}
+
+}  // namespace HB
+
 // A strong, nullable reference. == compares identity; nil is the empty reference.
 template <class T>
 class Ref {
@@ -81,7 +101,7 @@ public:
   // Checked cast: nil when the object is not a U.
   template <class U>
   Ref<U> as() const {
-    return Ref<U>(dynamic_cast<U*>(p_));
+    return Ref<U>(HB::objectCast<U>(p_));
   }
 
   template <class U>

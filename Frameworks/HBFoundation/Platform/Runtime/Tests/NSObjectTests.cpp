@@ -1,5 +1,6 @@
 // NSObject: reference counting, dealloc order, weak references and associated objects.
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 #include "HBFoundation/Platform/Runtime/NSObject.h"
@@ -39,6 +40,25 @@ private:
 };
 
 HB_IMPLEMENT_CLASS(TestTracked, NSObject) {}
+
+// An object of exactly the asked class is recognised by its class, anything else by the
+// dynamic cast: both must give the object itself or nil, never another pointer.
+TEST(NSObject, CheckedCastsGiveTheObjectOrNil) {
+  const Id plain = NSString::stringWithString(u"a"_qs);
+  const Id mutableString = NSMutableString::stringWithString(u"b"_qs);
+  const Id number = NSNumber::numberWithInt(1);
+  EXPECT_EQ(plain.as<NSString>().get(), plain.get());
+  EXPECT_FALSE(plain.as<NSMutableString>());
+  EXPECT_EQ(mutableString.as<NSString>().get(), mutableString.get());  // a subclass
+  EXPECT_EQ(mutableString.as<NSMutableString>().get(), mutableString.get());
+  EXPECT_FALSE(number.as<NSString>());
+  EXPECT_FALSE(Id().as<NSString>());
+  EXPECT_EQ(HB::objectCast<const NSNumber>(static_cast<const NSObject*>(number.get())), number.get());
+  EXPECT_EQ(HB::objectCast<const NSNumber>(static_cast<const NSObject*>(nullptr)), nullptr);
+  // Protocols have no class of their own and take the cast.
+  EXPECT_EQ(HB::objectCast<NSCopying>(plain.get()), dynamic_cast<NSCopying*>(plain.get()));
+  EXPECT_TRUE(HB::objectCast<NSCopying>(plain.get()));
+}
 
 TEST(NSObject, LastReleaseRunsDeallocOnceAndInitRefusalFreesTheObject) {
   gEvents.clear();
