@@ -316,9 +316,30 @@ private:
   std::array<Set, kSets> sets_;
 };
 
-RecentFormatters& recentFormatters() {
-  thread_local RecentFormatters recent;
-  return recent;
+// This thread's table, reached on every fetch: a small plain slot at a fixed offset in the
+// thread's data (initial-exec: the library is loaded with the program), so reaching it needs no
+// call into the dynamic linker. The table is made on the thread's first fetch and freed when
+// the thread ends; fetches after that remember nothing.
+struct RecentFormattersSlot {
+  RecentFormatters* table = nullptr;
+  bool threadEnding = false;
+};
+thread_local RecentFormattersSlot recentFormattersSlot __attribute__((tls_model("initial-exec")));
+
+RecentFormatters* recentFormatters() {
+  RecentFormattersSlot& slot = recentFormattersSlot;
+  if (slot.table || slot.threadEnding) return slot.table;
+  struct Owner {
+    ~Owner() {
+      RecentFormattersSlot& ending = recentFormattersSlot;
+      ending.threadEnding = true;  // before the entries go: releasing them may fetch again
+      delete std::exchange(ending.table, nullptr);
+    }
+  };
+  thread_local Owner owner;  // made once per thread, so its destructor runs at the thread's end
+  (void)owner;
+  slot.table = new RecentFormatters;
+  return slot.table;
 }
 
 }  // namespace
@@ -333,10 +354,11 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
   // options): an entry found is valid as it stands.
   const HBValueTypeFormatterCache* cache = context ? context->valueTypeFormatterCache() : nullptr;
   const uint64_t stamp = cache ? cache->stamp() : 0;
-  if (cache) {
-    if (Ref<NSFormatter> recent = recentFormatters().formatterFor(this, options.get(), stamp)) {
-      _configureFormatterForObjectKeyPath(recent, object, keyPath);
-      return recent;
+  RecentFormatters* const recent = cache ? recentFormatters() : nullptr;
+  if (recent) {
+    if (Ref<NSFormatter> found = recent->formatterFor(this, options.get(), stamp)) {
+      _configureFormatterForObjectKeyPath(found, object, keyPath);
+      return found;
     }
   }
   if (HBValueTypeContextCachesFormatters(context)) {
@@ -344,8 +366,8 @@ Ref<NSFormatter> HBValueType::formatterForContextOptionsObjectKeyPath(const Prot
     // A fallback wrapper captures its key path, so it must not serve the same type without one.
     if (key && !fallbackKeyPath_.isEmpty()) key = formatterCacheKeyWrappedWithFallbackKeyPath(key);
     if (key) formatter = context->cachedValueTypeFormatterForKey(key);
-    if (formatter && cache && areUnchangingOptions(options) && formatterCacheKeyDependsOnOptionsOnly()) {
-      recentFormatters().remember(this, options, stamp, formatter);
+    if (formatter && recent && areUnchangingOptions(options) && formatterCacheKeyDependsOnOptionsOnly()) {
+      recent->remember(this, options, stamp, formatter);
     }
   }
   if (!formatter) {

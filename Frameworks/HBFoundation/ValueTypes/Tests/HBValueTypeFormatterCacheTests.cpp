@@ -195,6 +195,14 @@ TEST(HBValueTypeFormatterCache, FetchesFollowTheCacheTheyRemember) {
   const ProtoRef<HBValueTypeContext> second(Id(StampedCachingContext::alloc()->init()));
   EXPECT_NE(type->formatterForContextOptionsObjectKeyPath(second, twoDecimals, nullptr, QString()), remade);
 
+  // Another thread remembers on its own and lets go of its entries when it ends.
+  std::thread([&] {
+    const Ref<NSFormatter> there = type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString());
+    EXPECT_EQ(there, remade);
+    EXPECT_EQ(type->formatterForContextOptionsObjectKeyPath(context, twoDecimals, nullptr, QString()), there);
+  }).join();
+  EXPECT_EQ(remade->retainCount(), 2u);  // this test's reference and the cache's
+
   // Mutable options are read again each time.
   const Ref<NSMutableDictionary> changing = NSMutableDictionary::dictionary();
   changing->setObjectForKey(Id(u"2"_qs), Id(u"numberOfDecimals"_qs));
