@@ -3,8 +3,25 @@
 # (HBTimeScale-Layout.cpp is tested by Tests/HBTimeScale-LayoutTests.cpp), with git mv, and
 # updates the hb_tests lists that name them, then sorts those lists again.
 # Run once from anywhere in the work tree; a file already renamed is skipped.
+#   tools/rename-tests.sh --list   only lists the tracked tests that still drop a dash of the
+#                                  file they test (to find ones added after this list was made)
 set -euo pipefail
 cd "$(git rev-parse --show-toplevel)"
+
+if [[ ${1:-} == --list ]]; then
+  git ls-files -- '*/Tests/*Tests.cpp' | while read -r test; do
+    dir=$(dirname "$(dirname "$test")")
+    base=$(basename "$test" Tests.cpp)
+    if [[ -e $dir/$base.cpp || -e $dir/$base.h ]]; then continue; fi
+    git ls-files -- "$dir/*.cpp" "$dir/*.h" | grep -v /Tests/ | while read -r source; do
+      name=$(basename "$source"); name=${name%.*}
+      if [[ $name == *-* && ${name//-/} == "${base//-/}" ]]; then
+        echo "$test -> $dir/Tests/${name}Tests.cpp"
+      fi
+    done
+  done | sort -u
+  exit 0
+fi
 
 # folder (under Frameworks/HBFoundation) | old test name | new test name
 renames='
