@@ -26,7 +26,7 @@ ENTRY = re.compile(r"^\s+\S+$")
 def sort_key(line):
     name = line.strip()
     stem = os.path.splitext(name)[0]
-    if stem.endswith("Tests"):
+    if stem.startswith("Tests/") and stem.endswith("Tests"):
         stem = stem[: -len("Tests")]  # tests in the order of the files they test
     return (stem, name)
 
