@@ -589,7 +589,8 @@ bool NSManagedObjectContext::validateChanges(Ref<NSError>* error) {
 
 bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
   bool ok = true;
-  performBlockAndWait([&] {
+  bool again = false;  // the merge policy took conflicting rows: the save runs once more
+  const auto attempt = [&] {
     // 1. Processing; nothing changed: nothing to write.
     processPendingChanges();
     if (inserted_.empty() && updated_.empty() && deleted_.empty()) return;
@@ -761,7 +762,8 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
         if (failure.keysTaken && round < kKeyRounds) continue;
         // Rows changed by another writer since they were read: the merge policy decides.
         if (!failure.conflicts.empty()) {
-          ok = resolveSaveConflicts(failure.conflicts, store, committed, underlying, error);
+          ok = false;
+          again = resolveSaveConflicts(failure.conflicts, store, committed, underlying, error);
           return;
         }
         if (error) {
@@ -809,6 +811,15 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
         NSDictionary::of({{Id(QString(NSInsertedObjectsKey)), Id(NSSet::setWithVector(ins))},
                           {Id(QString(NSUpdatedObjectsKey)), Id(NSSet::setWithVector(upd))},
                           {Id(QString(NSDeletedObjectsKey)), Id(NSSet::setWithVector(del))}}));
+  };
+  performBlockAndWait([&] {
+    // Under the trump policy each round follows a commit of another writer's, so rounds end
+    // once no other writer comes between reading the rows and writing them.
+    do {
+      ok = true;
+      again = false;
+      attempt();
+    } while (again);
   });
   return ok;
 }
