@@ -814,7 +814,8 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
   };
   performBlockAndWait([&] {
     // Under the trump policy each round follows a commit of another writer's, so rounds end
-    // once no other writer comes between reading the rows and writing them.
+    // once no other writer comes between reading the rows and writing them. Only this class's
+    // steps run again: a subclass's work around save already ran for this call.
     do {
       ok = true;
       again = false;
