@@ -1,6 +1,6 @@
-// SQLiteStore saves: row-version conflicts between coordinators, refusals (read-only stores,
-// transformable values), a store moved with setURL, and saves failing half way through an
-// injected I/O error.
+// SQLiteStore saves: keys of new rows and row-version conflicts between coordinators of one
+// file, refusals (read-only stores, transformable values), a store moved with setURL, and saves
+// failing half way through an injected I/O error.
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteStoreFixture.h"
 
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
