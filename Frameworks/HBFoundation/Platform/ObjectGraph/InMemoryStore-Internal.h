@@ -21,7 +21,7 @@ public:
   bool fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error) override;
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;
-  bool saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) override;
+  bool saveChanges(const SaveChanges& changes, SaveFailure* failure, Ref<NSError>* error) override;
   // Only into an empty store (134070 otherwise); counters continue after the largest key.
   bool importRows(const std::vector<RowRef>& rows, Ref<NSError>* error) override;
 

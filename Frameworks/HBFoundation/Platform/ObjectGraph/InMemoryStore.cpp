@@ -50,8 +50,7 @@ bool InMemoryStore::obtainKeys(NSEntityDescription* rootEntity, uint64_t count, 
   return true;
 }
 
-bool InMemoryStore::saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts,
-                                Ref<NSError>* error) {
+bool InMemoryStore::saveChanges(const SaveChanges& changes, SaveFailure* saveFailure, Ref<NSError>* error) {
   auto failure = [&](int64_t code, const QString& reason) {
     if (error) {
       *error = NSError::errorWithDomainCodeUserInfo(
@@ -87,7 +86,7 @@ bool InMemoryStore::saveChanges(const SaveChanges& changes, std::vector<StoreCon
     }
   }
   if (!found.empty()) {
-    if (conflicts) conflicts->insert(conflicts->end(), found.begin(), found.end());
+    if (saveFailure) saveFailure->conflicts.insert(saveFailure->conflicts.end(), found.begin(), found.end());
     return failure(NSManagedObjectMergeError, QStringLiteral("Rows changed since they were read."));
   }
   for (const RowRef& row : changes.inserted) tables_[row->entity->rootEntity()][row->key] = row;

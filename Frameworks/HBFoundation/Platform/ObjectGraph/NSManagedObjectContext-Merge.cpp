@@ -17,7 +17,6 @@
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPropertyDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
-#include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 
 namespace {
 
@@ -56,8 +55,7 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
                                                   const Ref<NSError>& underlying, Ref<NSError>* error) {
   // The conflicting objects are changed ones, so the change sets keep them registered.
   std::vector<std::pair<Ref<NSManagedObject>, const objectgraph::StoreConflict*>> found;
-  bool mergeable = mergeTypeOf(mergePolicy_) == NSMergeByPropertyObjectTrumpMergePolicyType &&
-                   !savingAfterMerge_ && committedStores.empty();
+  bool mergeable = mergeTypeOf(mergePolicy_) == NSMergeByPropertyObjectTrumpMergePolicyType && committedStores.empty();
   for (const objectgraph::StoreConflict& c : conflicts) {
     const Ref<NSManagedObjectID> id = objectgraph::ObjectIDFactory::permanentID(
         Ref<NSEntityDescription>(c.entity), Id(store), store->identifier(), c.key);
@@ -68,7 +66,7 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
   }
   if (mergeable) {
     // The saving side's changes win: every object builds on the persisted row, then the save
-    // runs once more (a store committed before would be written twice, so only when none did).
+    // runs again (a store committed before would be written twice, so only when none did).
     for (const auto& [object, c] : found) {
       if (object->isDeleted_) {
         object->row_ = c->persisted;  // the deletion wins; only the version it checks moves
@@ -76,10 +74,7 @@ bool NSManagedObjectContext::resolveSaveConflicts(const std::vector<objectgraph:
         adoptRowUnderChanges(object.get(), c->persisted, NSSnapshotEventMergePolicy);
       }
     }
-    savingAfterMerge_ = true;
-    HB::ScopeExit done([&] { savingAfterMerge_ = false; });
-    // This class's steps only: a subclass's work around save already ran for this call.
-    return NSManagedObjectContext::saveError(error);
+    return true;
   }
   if (!error) return false;
   std::vector<Id> list;

@@ -589,7 +589,8 @@ bool NSManagedObjectContext::validateChanges(Ref<NSError>* error) {
 
 bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
   bool ok = true;
-  performBlockAndWait([&] {
+  bool again = false;  // the merge policy took conflicting rows: the save runs once more
+  const auto attempt = [&] {
     // 1. Processing; nothing changed: nothing to write.
     processPendingChanges();
     if (inserted_.empty() && updated_.empty() && deleted_.empty()) return;
@@ -654,30 +655,32 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
         }
       }
     }
-    // Keys for the inserted objects, by store and root entity.
+    // Keys for the inserted objects of one store, by root entity (again when another writer of
+    // the file drew some of them first).
     std::unordered_map<NSManagedObject*, Ref<NSManagedObjectID>> newIDs;
-    {
-      std::map<std::pair<NSPersistentStore*, NSEntityDescription*>, std::vector<NSManagedObject*>> byRoot;
+    auto obtainKeys = [&](NSPersistentStore* store) {
+      std::map<NSEntityDescription*, std::vector<NSManagedObject*>> byRoot;
       for (const auto& o : inserted) {
-        if (o->objectID_->isTemporaryID()) byRoot[{stores[o.get()].get(), o->entity_->rootEntity()}].push_back(o.get());
+        if (stores[o.get()].get() == store && o->objectID_->isTemporaryID())
+          byRoot[o->entity_->rootEntity()].push_back(o.get());
       }
-      for (auto& [where, objects] : byRoot) {
+      for (auto& [root, objects] : byRoot) {
         std::vector<int64_t> keys;
         Ref<NSError> underlying;
-        if (!where.first->obtainKeys(where.second, objects.size(), keys, &underlying) || keys.size() != objects.size()) {
+        if (!store->obtainKeys(root, objects.size(), keys, &underlying) || keys.size() != objects.size()) {
           if (error) {
             *error = contextError(NSPersistentStoreSaveError, QStringLiteral("No keys for new objects."),
                                   underlying ? NSDictionary::of({{Id(QString(NSUnderlyingErrorKey)), Id(underlying)}}) : nullptr);
           }
-          ok = false;
-          return;
+          return false;
         }
         for (size_t k = 0; k < objects.size(); ++k) {
           newIDs[objects[k]] = objectgraph::ObjectIDFactory::permanentID(objects[k]->entity_, Id(stores[objects[k]]),
-                                                                         stores[objects[k]]->identifier(), keys[k]);
+                                                                         store->identifier(), keys[k]);
         }
       }
-    }
+      return true;
+    };
     auto idOf = [&](NSManagedObject* o) {
       auto it = newIDs.find(o);
       return it != newIDs.end() ? it->second : o->objectID_;
@@ -708,17 +711,8 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       }
       return objectgraph::RowRef(std::move(row));
     };
-    std::unordered_map<NSManagedObject*, objectgraph::RowRef> rows;
-    for (const auto& o : inserted) {
-      rows[o.get()] = rowOf(o.get(), idOf(o.get()));
-      changes[stores[o.get()].get()].inserted.push_back(rows[o.get()]);
-    }
-    for (const auto& o : updated) {
-      rows[o.get()] = rowOf(o.get(), o->objectID_);
-      objectgraph::SaveChanges& c = changes[stores[o.get()].get()];
-      c.updated.push_back(rows[o.get()]);
-      c.updatedFrom.push_back(o->row_);
-    }
+    for (const auto& o : inserted) changes[stores[o.get()].get()];
+    for (const auto& o : updated) changes[stores[o.get()].get()];
     for (const auto& o : deleted) {
       if (o->objectID_->isTemporaryID()) continue;
       Ref<NSPersistentStore> store = o->objectID_->persistentStore();
@@ -732,17 +726,44 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
       c.deleted.push_back(o->objectID_);
       c.deletedVersions.push_back(o->row_ ? o->row_->version : 0);
     }
-    // 5./6. One transaction per store, in the order added.
+    // 5./6. One transaction per store, in the order added. Rows reach no other store's objects
+    // (checked above), so a store's keys and rows are made just before it saves.
+    std::unordered_map<NSManagedObject*, objectgraph::RowRef> rows;
     std::vector<Id> committed;
     for (const Ref<NSPersistentStore>& store : order) {
       auto it = changes.find(store.get());
       if (it == changes.end()) continue;
-      Ref<NSError> underlying;
-      std::vector<objectgraph::StoreConflict> conflicts;
-      if (!store->saveChanges(it->second, &conflicts, &underlying)) {
+      // Each round of key drawing another writer overtakes means that writer committed: a
+      // bound only against a store that keeps answering so.
+      constexpr int kKeyRounds = 100;
+      for (int round = 1;; ++round) {
+        objectgraph::SaveChanges& c = it->second;
+        c.inserted.clear();
+        c.updated.clear();
+        c.updatedFrom.clear();
+        if (!obtainKeys(store.get())) {
+          ok = false;
+          return;
+        }
+        for (const auto& o : inserted) {
+          if (stores[o.get()] != store) continue;
+          rows[o.get()] = rowOf(o.get(), idOf(o.get()));
+          c.inserted.push_back(rows[o.get()]);
+        }
+        for (const auto& o : updated) {
+          if (stores[o.get()] != store) continue;
+          rows[o.get()] = rowOf(o.get(), o->objectID_);
+          c.updated.push_back(rows[o.get()]);
+          c.updatedFrom.push_back(o->row_);
+        }
+        Ref<NSError> underlying;
+        objectgraph::SaveFailure failure;
+        if (store->saveChanges(c, &failure, &underlying)) break;
+        if (failure.keysTaken && round < kKeyRounds) continue;
         // Rows changed by another writer since they were read: the merge policy decides.
-        if (!conflicts.empty()) {
-          ok = resolveSaveConflicts(conflicts, store, committed, underlying, error);
+        if (!failure.conflicts.empty()) {
+          ok = false;
+          again = resolveSaveConflicts(failure.conflicts, store, committed, underlying, error);
           return;
         }
         if (error) {
@@ -790,6 +811,16 @@ bool NSManagedObjectContext::saveError(Ref<NSError>* error) {
         NSDictionary::of({{Id(QString(NSInsertedObjectsKey)), Id(NSSet::setWithVector(ins))},
                           {Id(QString(NSUpdatedObjectsKey)), Id(NSSet::setWithVector(upd))},
                           {Id(QString(NSDeletedObjectsKey)), Id(NSSet::setWithVector(del))}}));
+  };
+  performBlockAndWait([&] {
+    // Under the trump policy each round follows a commit of another writer's, so rounds end
+    // once no other writer comes between reading the rows and writing them. Only this class's
+    // steps run again: a subclass's work around save already ran for this call.
+    do {
+      ok = true;
+      again = false;
+      attempt();
+    } while (again);
   });
   return ok;
 }

@@ -198,7 +198,8 @@ private:
   // MARK: Merging and refreshing (NSManagedObjectContext-Merge.cpp)
   // The save's answer to conflicts reported by `store`: under the trump policy, when no store
   // committed yet and no updated row is gone, the objects take the persisted rows under their
-  // changes and the save runs once more; else false with 133020 and the conflict list.
+  // changes and the answer is true (the save runs again, from processing); else false with
+  // 133020 and the conflict list.
   bool resolveSaveConflicts(const std::vector<objectgraph::StoreConflict>& conflicts,
                             const Ref<NSPersistentStore>& store, const std::vector<Id>& committedStores,
                             const Ref<NSError>& underlying, Ref<NSError>* error);
@@ -233,5 +234,4 @@ private:
   bool hasChanges_ = false;
   uint64_t changeCount_ = 0;  // raised by every change (willSave rounds)
   objectgraph::ObjectSet pendingRefreshed_;  // listed as "refreshed" by the next processing
-  bool savingAfterMerge_ = false;            // the one retry of a save under the trump policy
 };

@@ -184,8 +184,7 @@ bool NSPersistentStore::obtainKeys(NSEntityDescription*, uint64_t, std::vector<i
   return false;
 }
 
-bool NSPersistentStore::saveChanges(const objectgraph::SaveChanges&, std::vector<objectgraph::StoreConflict>*,
-                                    Ref<NSError>* error) {
+bool NSPersistentStore::saveChanges(const objectgraph::SaveChanges&, objectgraph::SaveFailure*, Ref<NSError>* error) {
   if (error) *error = unsupportedOperationError(QStringLiteral("saving"));
   return false;
 }

@@ -61,6 +61,15 @@ struct StoreConflict {
   RowRef persisted;             // the row committed now; nil when it was deleted
 };
 
+// Why a save applied nothing, besides its error.
+struct SaveFailure {
+  // Rows changed by another writer since they were read: the merge policy decides.
+  std::vector<StoreConflict> conflicts;
+  // Another writer of the file drew keys the save's new rows were given: the keys it draws
+  // from now on are above them, so taking new keys and saving again can succeed.
+  bool keysTaken = false;
+};
+
 // One fetch as a context asks it of a store, with what the context knows of its own changes.
 struct FetchRowsQuery {
   NSEntityDescription* entity = nullptr;  // resolved against the coordinator's model
@@ -108,8 +117,9 @@ struct FetchRowsAnswer {
 //                    rest in memory, merging its pending changes;
 //   obtainKeys       `count` new keys of a root entity's table, never reused while open;
 //   saveChanges      inserts, updates and deletes in one transaction, all or nothing; rows
-//                    whose version differs from the one read are listed in *conflicts
-//                    (when given) and fail the save with 133020;
+//                    whose version differs from the one read are listed in the failure's
+//                    conflicts and fail the save with 133020; new rows whose keys another
+//                    writer of the file drew meanwhile fail it with keysTaken set;
 //   importRows       migration into a store just added: another store's rows, keys and
 //                    versions kept, every to-many slot an NSSet of IDs; IDs may name the
 //                    other store (the receiver re-points them at itself by entity and key).
@@ -169,7 +179,7 @@ public:
                          Ref<NSError>* error);
   virtual bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                           Ref<NSError>* error);
-  virtual bool saveChanges(const objectgraph::SaveChanges& changes, std::vector<objectgraph::StoreConflict>* conflicts,
+  virtual bool saveChanges(const objectgraph::SaveChanges& changes, objectgraph::SaveFailure* failure,
                            Ref<NSError>* error);
   virtual bool importRows(const std::vector<objectgraph::RowRef>& rows, Ref<NSError>* error);
 

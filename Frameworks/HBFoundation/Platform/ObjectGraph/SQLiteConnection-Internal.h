@@ -44,8 +44,9 @@ struct SQLiteOpenOptions {
 class SQLiteConnection {
 public:
   // nil with *error on failure: 260 for a missing file (modes without create), 134080 for a
-  // file that is not a database, is damaged, is in WAL mode, meets a hot journal it may not
-  // roll back (ReadOnly: SQLITE_READONLY_ROLLBACK in the user info), or a refused pragma.
+  // file that is not a database, is damaged or shorter than its header says, is in WAL mode,
+  // meets a hot journal it may not roll back (ReadOnly: SQLITE_READONLY_ROLLBACK in the user
+  // info), or a refused pragma.
   static std::unique_ptr<SQLiteConnection> open(const QString& path, SQLiteOpenMode mode,
                                                 const SQLiteOpenOptions& options, Ref<NSError>* error);
   ~SQLiteConnection();
@@ -93,6 +94,8 @@ public:
 private:
   SQLiteConnection(sqlite3* db, QString path, SQLiteOpenMode mode, bool queryOnly);
   bool configure(const SQLiteOpenOptions& options, Ref<NSError>* error);
+  // 134080 when the file is shorter than its header says (a cut-off copy, a lost tail).
+  bool checkFileLength(Ref<NSError>* error);
   bool queryText(const QString& sql, QString* text);
   std::unique_ptr<SQLiteStatement> prepare(const QString& sql, bool persistent);
 

@@ -89,6 +89,7 @@ bool SQLiteConnection::configure(const SQLiteOpenOptions& options, Ref<NSError>*
                                     u"the file is in WAL mode; stores keep a rollback journal, since custody "
                                     u"copies take a store with its \"-journal\" only"_qs,
                                     path_));
+  if (!checkFileLength(error)) return false;
   // The pragma values are this layer's fixed names, never caller text.
   const QString journalMode = QString::fromLatin1(options.pragmas.journalModeName());
   if (!queryText(u"PRAGMA journal_mode=%1"_qs.arg(journalMode), &mode))
@@ -101,6 +102,53 @@ bool SQLiteConnection::configure(const SQLiteOpenOptions& options, Ref<NSError>*
       !execute(u"PRAGMA foreign_keys=OFF"_qs) || (queryOnly_ && !execute(u"PRAGMA query_only=1"_qs)))
     return fail(error, errorWithCode(kOpenErrorCode));
   return true;
+}
+
+// SQLite reads a page only when a query needs it, so a file cut short by part of a page opens
+// and answers from what is left (a short last page reads as zeros). The header's page size and
+// page count tell what the file must hold. Both are read through the connection's own file
+// handle inside a read transaction: its shared lock keeps writers out and any hot journal has
+// been rolled back by then.
+bool SQLiteConnection::checkFileLength(Ref<NSError>* error) {
+  if (!execute(u"BEGIN"_qs)) return fail(error, errorWithCode(kOpenErrorCode));
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 length = 0;
+  unsigned char header[100] = {};
+  bool read = execute(u"PRAGMA schema_version"_qs);
+  if (read) {
+    read = sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+           file->pMethods && file->pMethods->xFileSize(file, &length) == SQLITE_OK &&
+           (length < sqlite3_int64(sizeof header) ||
+            file->pMethods->xRead(file, header, int(sizeof header), 0) == SQLITE_OK);
+    if (!read) noteFailure(SQLITE_IOERR);
+  }
+  execute(u"COMMIT"_qs);
+  if (!read) return fail(error, errorWithCode(kOpenErrorCode));
+  if (length < sqlite3_int64(sizeof header)) return true;  // a new, empty file (shorter ones are no database)
+  const auto bigEndian32 = [&](int offset) {
+    return (uint32_t(header[offset]) << 24) | (uint32_t(header[offset + 1]) << 16) |
+           (uint32_t(header[offset + 2]) << 8) | uint32_t(header[offset + 3]);
+  };
+  const uint32_t sizeField = (uint32_t(header[16]) << 8) | header[17];
+  const int64_t pageSize = sizeField == 1 ? 65536 : sizeField;
+  const int64_t pageCount = bigEndian32(28);
+  // The header's page count holds only when it is not zero and the change counter equals the
+  // version-valid-for number (writers that do not keep the count leave those apart).
+  const bool countValid = pageCount != 0 && bigEndian32(24) == bigEndian32(92);
+  // In WAL mode the file's header may lag behind pages still in the -wal until a checkpoint,
+  // and an interrupted checkpoint may leave the file shorter than its new header says; pages
+  // are still written whole.
+  const bool wal = header[18] == 2 || header[19] == 2;
+  QString problem;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+    problem = u"its header gives no valid page size"_qs;
+  else if (length % pageSize != 0)
+    problem = u"it is %1 bytes long, not a whole number of its %2-byte pages"_qs.arg(length).arg(pageSize);
+  else if (countValid && !wal && length < pageCount * pageSize)
+    problem = u"it is %1 bytes long while its header counts %2 pages of %3 bytes"_qs.arg(length).arg(pageCount).arg(pageSize);
+  if (problem.isNull()) return true;
+  return fail(error, sqliteError(kOpenErrorCode, SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)),
+                                 path_, u"the file is damaged: "_qs + problem));
 }
 
 bool SQLiteConnection::queryText(const QString& sql, QString* text) {

@@ -65,6 +65,11 @@ Ref<NSDictionary> SQLiteMetadata::read(SQLiteConnection& connection, Ref<NSError
     case SQLiteStep::Row: break;
   }
   const QByteArray data = statement->columnBlob(0);
+  // Every store writes a whole property list; a NULL or empty blob would read as an empty
+  // dictionary and pass for metadata of another model, hiding the damage.
+  if (data.isEmpty())
+    return failNil(error, refusalError(kOpenErrorCode, u"the store's metadata is empty: the file is damaged"_qs,
+                                       connection.path()));
   Ref<NSError> plistError;
   const Id plist = NSPropertyListSerialization::propertyListWithDataOptionsFormatError(data, NSPropertyListImmutable,
                                                                                        nullptr, &plistError);

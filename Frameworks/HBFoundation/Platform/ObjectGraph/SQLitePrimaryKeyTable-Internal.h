@@ -30,8 +30,11 @@ public:
   static bool insertRow(SQLiteConnection& connection, const SQLitePrimaryKeyRow& row, Ref<NSError>* error);
   // All rows by Z_ENT.
   static bool readRows(SQLiteConnection& connection, std::vector<SQLitePrimaryKeyRow>* rows, Ref<NSError>* error);
-  // Sets Z_MAX of one entity; 134030 when the file has no row for it.
-  static bool setMax(SQLiteConnection& connection, int64_t entity, int64_t max, Ref<NSError>* error);
+  // Raises Z_MAX of one entity to `max` unless the file holds a larger one (another writer of
+  // the file drew more keys); 134030 when the file has no row for it.
+  static bool raiseMax(SQLiteConnection& connection, int64_t entity, int64_t max, Ref<NSError>* error);
+  // Z_MAX of one entity as the file holds it now; 134030 when the file has no row for it.
+  static bool readMax(SQLiteConnection& connection, int64_t entity, int64_t* max, Ref<NSError>* error);
 };
 
 }  // namespace objectgraph

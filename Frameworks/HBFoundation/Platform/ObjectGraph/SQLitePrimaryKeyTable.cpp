@@ -44,8 +44,9 @@ bool SQLitePrimaryKeyTable::readRows(SQLiteConnection& connection, std::vector<S
   }
 }
 
-bool SQLitePrimaryKeyTable::setMax(SQLiteConnection& connection, int64_t entity, int64_t max, Ref<NSError>* error) {
-  SQLiteStatementLease update = connection.statement(u"UPDATE Z_PRIMARYKEY SET Z_MAX=? WHERE Z_ENT=?"_qs);
+bool SQLitePrimaryKeyTable::raiseMax(SQLiteConnection& connection, int64_t entity, int64_t max, Ref<NSError>* error) {
+  SQLiteStatementLease update =
+      connection.statement(u"UPDATE Z_PRIMARYKEY SET Z_MAX=max(coalesce(Z_MAX, 0), ?) WHERE Z_ENT=?"_qs);
   if (!update) return fail(error, connection.errorWithCode(kSaveErrorCode));
   update->bindInt64(1, max);
   update->bindInt64(2, entity);
@@ -54,6 +55,20 @@ bool SQLitePrimaryKeyTable::setMax(SQLiteConnection& connection, int64_t entity,
     return fail(error, refusalError(kSaveErrorCode, u"Z_PRIMARYKEY has no row for entity %1"_qs.arg(entity),
                                     connection.path()));
   return true;
+}
+
+bool SQLitePrimaryKeyTable::readMax(SQLiteConnection& connection, int64_t entity, int64_t* max, Ref<NSError>* error) {
+  SQLiteStatementLease select = connection.statement(u"SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT=?"_qs);
+  if (!select) return fail(error, connection.errorWithCode(kSaveErrorCode));
+  select->bindInt64(1, entity);
+  switch (select->step()) {
+    case SQLiteStep::Row: *max = select->columnInt64(0); return true;
+    case SQLiteStep::Done:
+      return fail(error, refusalError(kSaveErrorCode, u"Z_PRIMARYKEY has no row for entity %1"_qs.arg(entity),
+                                      connection.path()));
+    case SQLiteStep::Failed: return fail(error, connection.errorWithCode(kSaveErrorCode));
+  }
+  return false;
 }
 
 }  // namespace objectgraph

@@ -89,7 +89,7 @@ public:
   bool fetchRows(const FetchRowsQuery& query, FetchRowsAnswer& answer, Ref<NSError>* error) override;
   bool obtainKeys(NSEntityDescription* rootEntity, uint64_t count, std::vector<int64_t>& keys,
                   Ref<NSError>* error) override;
-  bool saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) override;
+  bool saveChanges(const SaveChanges& changes, SaveFailure* failure, Ref<NSError>* error) override;
 
   // MARK: Row reading, for statements other code builds (the SQL compiler)
   // Call with the connection lock held (connectionLock()).
@@ -113,7 +113,7 @@ protected:
 
 private:
   struct KeyCounter {
-    int64_t fileMax = 0;  // Z_MAX as last committed
+    int64_t fileMax = 0;  // Z_MAX as last seen in the file (read in a save, or committed)
     int64_t next = 0;     // the largest key handed out (reserved or used)
   };
 
@@ -138,6 +138,7 @@ private:
   bool requireConnection(Ref<NSError>* error, int64_t code) const;
 
   // Saving, inside the save's transaction.
+  bool takeKeysOfNewRows(const std::vector<RowRef>& inserted, bool* taken, Ref<NSError>* error);
   bool insertRow(const StoreRow& row, Ref<NSError>* error);
   bool updateRow(const StoreRow& row, const StoreRow* from, bool* conflicted, Ref<NSError>* error);
   bool deleteRow(NSEntityDescription* entity, int64_t key, int64_t expectedVersion, bool* conflicted,

@@ -86,7 +86,7 @@ bool SQLiteStore::writeNewFileWithRows(const QString& path, const Ref<NSManagedO
           max = std::max(max, row->key);
         }
         for (const auto& [root, max] : largest) {
-          if (!SQLitePrimaryKeyTable::setMax(connection, tables_.at(root).rootNumber, max, e)) return false;
+          if (!SQLitePrimaryKeyTable::raiseMax(connection, tables_.at(root).rootNumber, max, e)) return false;
         }
         return true;
       },

@@ -24,6 +24,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 #include "HBFoundation/Platform/Runtime/Boxing.h"
@@ -222,6 +223,11 @@ bool SQLiteStore::loadMetadata(Ref<NSError>* error) {
   if (!created) {
     metadata = SQLiteMetadata::read(*opened, error);
     if (!metadata) return false;
+    // The store's identity: IDs, URIs and the coordinator's same-store check all rest on it.
+    const Ref<NSString> uuid = metadata->objectForKey(QString(NSStoreUUIDKey)).as<NSString>();
+    if (!uuid || uuid->length() == 0)
+      return fail(error, refusalError(kOpenErrorCode,
+                                      u"the store's metadata has no NSStoreUUID string: the file is damaged"_qs, path));
     if (!model_->isConfigurationCompatibleWithStoreMetadata(QString(), metadata)) {
       const QStringList theirs =
           sortedStrings(NSSet::setWithArray(metadata->objectForKey(QString(NSStoreModelVersionIdentifiersKey)).as<NSArray>()));

@@ -231,7 +231,32 @@ bool SQLiteStore::writeJoinRows(const StoreRow& row, const StoreRow* from, bool 
   return true;
 }
 
-bool SQLiteStore::saveChanges(const SaveChanges& changes, std::vector<StoreConflict>* conflicts, Ref<NSError>* error) {
+// Keys are reserved in memory (obtainKeys), but another coordinator or process may write the
+// same file: the file's Z_MAX, read inside the save's transaction, tells which keys it drew
+// since this store last looked. New rows keyed in that range could meet its rows; the counters
+// move above it, so the caller's next keys are free.
+bool SQLiteStore::takeKeysOfNewRows(const std::vector<RowRef>& inserted, bool* taken, Ref<NSError>* error) {
+  *taken = false;
+  std::unordered_map<const NSEntityDescription*, int64_t> seenBefore;
+  for (const RowRef& row : inserted) {
+    const NSEntityDescription* root = row->entity->rootEntity();
+    auto seen = seenBefore.find(root);
+    if (seen == seenBefore.end()) {
+      KeyCounter& counter = keys_.at(root);
+      int64_t fileMax = 0;
+      if (!SQLitePrimaryKeyTable::readMax(*connection_, tables_.at(root).rootNumber, &fileMax, error)) return false;
+      seen = seenBefore.emplace(root, counter.fileMax).first;
+      if (fileMax > counter.fileMax) {
+        counter.fileMax = fileMax;
+        counter.next = std::max(counter.next, fileMax);
+      }
+    }
+    if (row->key > seen->second && row->key <= keys_.at(root).fileMax) *taken = true;
+  }
+  return true;
+}
+
+bool SQLiteStore::saveChanges(const SaveChanges& changes, SaveFailure* failure, Ref<NSError>* error) {
   const Ref<NSURL> url = URL();
   const QString path = url ? url->path() : QString();
   if (isReadOnly()) return fail(error, refusalError(kSaveErrorCode, u"the store was added read-only"_qs, path));
@@ -261,6 +286,16 @@ bool SQLiteStore::saveChanges(const SaveChanges& changes, std::vector<StoreConfl
 
   SQLiteTransaction transaction(*connection_);
   if (!transaction.begin(error)) return false;
+  if (!changes.inserted.empty()) {
+    bool taken = false;
+    if (!takeKeysOfNewRows(changes.inserted, &taken, error)) return false;
+    if (taken) {
+      transaction.rollback();
+      if (failure) failure->keysTaken = true;
+      return fail(error, refusalError(kSaveErrorCode,
+                                      u"another writer of the file drew keys given to the new objects"_qs, path));
+    }
+  }
   std::vector<StoreConflict> found;
   for (size_t i = 0; i < changes.deleted.size(); ++i) {
     const Ref<NSManagedObjectID>& id = changes.deleted[i];
@@ -289,7 +324,7 @@ bool SQLiteStore::saveChanges(const SaveChanges& changes, std::vector<StoreConfl
   }
   if (!found.empty()) {
     transaction.rollback();
-    if (conflicts) conflicts->insert(conflicts->end(), found.begin(), found.end());
+    if (failure) failure->conflicts.insert(failure->conflicts.end(), found.begin(), found.end());
     return fail(error, refusalError(NSManagedObjectMergeError,
                                     u"%1 row(s) changed or were deleted since they were read"_qs.arg(found.size()), path));
   }
@@ -299,13 +334,14 @@ bool SQLiteStore::saveChanges(const SaveChanges& changes, std::vector<StoreConfl
     int64_t& largest = used[row->entity->rootEntity()];
     largest = std::max(largest, row->key);
   }
-  // Z_MAX on the roots' rows: the larger of the keys used and reserved.
+  // Z_MAX on the roots' rows: the larger of the keys used and reserved, or of what the file
+  // holds when another writer drew more.
   std::vector<std::pair<KeyCounter*, int64_t>> raised;
   for (auto& [root, counter] : keys_) {
     const auto it = used.find(root);
     const int64_t max = std::max(counter.next, it == used.end() ? 0 : it->second);
     if (max <= counter.fileMax) continue;
-    if (!SQLitePrimaryKeyTable::setMax(*connection_, tables_.at(root).rootNumber, max, error)) return false;
+    if (!SQLitePrimaryKeyTable::raiseMax(*connection_, tables_.at(root).rootNumber, max, error)) return false;
     raised.emplace_back(&counter, max);
   }
   if (metadata && !SQLiteMetadata::write(*connection_, metadata, error)) return false;

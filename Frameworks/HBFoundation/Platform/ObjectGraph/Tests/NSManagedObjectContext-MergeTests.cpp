@@ -251,11 +251,12 @@ TEST_F(MergeTest, TrumpPolicyTakesTheirToOneWithoutMarkingAnything) {
   EXPECT_FALSE(context->hasChanges());
 }
 
-TEST_F(MergeTest, TrumpPolicyTriesTheSaveOnlyOnceMore) {
+TEST_F(MergeTest, TrumpPolicyTriesTheSaveAgainWhileAnotherWriterComesBetween) {
   context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
   there->setValueForKey(NS::box(int64_t(40)), u"age"_qs);
   ASSERT_TRUE(other->saveError(nullptr));
-  // While the first conflict is merged, the row changes again: the retry meets a second one.
+  // While the first conflict is merged, the row changes again: the retry meets a second one,
+  // merges it too and goes through.
   int merges = 0;
   saved->onMerge = [&] {
     if (++merges > 1) return;
@@ -264,17 +265,9 @@ TEST_F(MergeTest, TrumpPolicyTriesTheSaveOnlyOnceMore) {
   };
   saved->setValueForKey(Id(u"ours"_qs), u"name"_qs);
   Ref<NSError> error;
-  EXPECT_FALSE(context->saveError(&error));
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), NSManagedObjectMergeError);
-  const Ref<NSMergeConflict> conflict = conflictList(error)->firstObject().as<NSMergeConflict>();
-  ASSERT_TRUE(conflict);
-  EXPECT_EQ(conflict->oldVersionNumber(), 2u);  // the row the first merge took
-  EXPECT_EQ(conflict->newVersionNumber(), 3u);
-  EXPECT_EQ(merges, 1);
-  // The next save merges again and goes through.
   EXPECT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
   EXPECT_EQ(merges, 2);
+  EXPECT_FALSE(context->hasChanges());
   const Ref<NSManagedObject> result = stored(saved->objectID());
   EXPECT_EQ(Boxing<QString>::unbox(result->valueForKey(u"name"_qs)), u"ours"_qs);
   EXPECT_TRUE(NS::isEqual(result->valueForKey(u"age"_qs), NS::box(41)));

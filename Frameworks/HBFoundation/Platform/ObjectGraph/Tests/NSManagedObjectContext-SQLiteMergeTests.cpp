@@ -10,6 +10,10 @@
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteStoreFixture.h"
 #include "HBFoundation/Platform/Runtime/HBScopeExit.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // The SQLite store, counting the reads the contexts ask of it (a batch form's own work is one
@@ -123,6 +127,64 @@ TEST_F(SQLiteMergeTest, TrumpPolicyWritesOurChangeOverTheirRow) {
   EXPECT_FALSE(theirs->saveError(&error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), NSManagedObjectMergeError);
+}
+
+using SQLiteConcurrentMergeTest = ObjectGraphTesting::SQLiteStoreTest;
+
+// Two contexts of one coordinator, each on its own queue, save the same five people over and
+// over under the trump policy: both write the name, only the second the age. No save fails;
+// the rows end with one side's last names throughout and the second side's last age.
+TEST_F(SQLiteConcurrentMergeTest, TrumpPolicySavesNeverFailBetweenQueues) {
+  constexpr int kRounds = 100;
+  Ref<NSPersistentStoreCoordinator> coordinator = coordinatorWith(makeModel());
+  ASSERT_TRUE(addStore(coordinator, storeURL()));
+  std::vector<Ref<NSManagedObjectID>> ids;
+  {
+    Ref<NSManagedObjectContext> setup = contextOver(coordinator);
+    std::vector<Ref<NSManagedObject>> people;
+    for (int i = 0; i < 5; ++i)
+      people.push_back(NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Person"_qs, setup));
+    ASSERT_TRUE(saveContext(setup));
+    for (const auto& p : people) ids.push_back(p->objectID());
+  }
+  Ref<NSManagedObjectContext> contexts[2];
+  std::atomic<int> failures{0};
+  QString lastFailure;
+  std::mutex failureMutex;
+  for (auto& context : contexts) {
+    context = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSPrivateQueueConcurrencyType);
+    context->setPersistentStoreCoordinator(coordinator);
+    context->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+  }
+  auto run = [&](int side) {
+    const Ref<NSManagedObjectContext>& context = contexts[side];
+    context->performBlockAndWait([&] {
+      std::vector<Ref<NSManagedObject>> people;
+      for (const auto& id : ids) people.push_back(context->objectWithID(id));
+      for (int round = 0; round < kRounds; ++round) {
+        for (const auto& p : people) {
+          p->setValueForKey(Id(QStringLiteral("%1-%2").arg(side).arg(round)), u"name"_qs);
+          if (side == 1) p->setValueForKey(NS::box(int64_t(round)), u"age"_qs);
+        }
+        Ref<NSError> error;
+        if (!context->saveError(&error)) {
+          ++failures;
+          std::lock_guard lock(failureMutex);
+          lastFailure = NS::description(error);
+        }
+      }
+    });
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0) << lastFailure.toStdString();
+  const std::vector<QStringList> rows = query(u"SELECT ZNAME, ZAGE FROM ZPERSON"_qs);
+  ASSERT_EQ(rows.size(), 5u);
+  const QString last = rows.front().at(0);
+  EXPECT_TRUE(last == QStringLiteral("0-%1").arg(kRounds - 1) || last == QStringLiteral("1-%1").arg(kRounds - 1))
+      << last.toStdString();
+  for (const QStringList& row : rows) EXPECT_EQ(row, (QStringList{last, QString::number(kRounds - 1)}));
 }
 
 using SQLitePrefetchTest = ObjectGraphTesting::SQLiteStoreTest;

@@ -248,9 +248,13 @@ TEST_F(SQLiteStoreTablesTest, PrimaryKeyRowsKeepNamesAsValues) {
     SQLiteTransaction transaction(*connection);
     ASSERT_TRUE(transaction.begin(nullptr));
     for (const SQLitePrimaryKeyRow& row : written) ASSERT_TRUE(SQLitePrimaryKeyTable::insertRow(*connection, row, nullptr));
-    ASSERT_TRUE(SQLitePrimaryKeyTable::setMax(*connection, 1, 43, nullptr));
+    ASSERT_TRUE(SQLitePrimaryKeyTable::raiseMax(*connection, 1, 43, nullptr));
+    ASSERT_TRUE(SQLitePrimaryKeyTable::raiseMax(*connection, 1, 42, nullptr));  // never lowered
+    int64_t max = 0;
+    ASSERT_TRUE(SQLitePrimaryKeyTable::readMax(*connection, 1, &max, nullptr));
+    EXPECT_EQ(max, 43);
     Ref<NSError> error;
-    EXPECT_FALSE(SQLitePrimaryKeyTable::setMax(*connection, 9, 1, &error));  // no such entity
+    EXPECT_FALSE(SQLitePrimaryKeyTable::raiseMax(*connection, 9, 1, &error));  // no such entity
     EXPECT_EQ(error->code(), kSaveErrorCode);
     Ref<NSError> duplicate;
     EXPECT_FALSE(SQLitePrimaryKeyTable::insertRow(*connection, written[0], &duplicate));

@@ -170,6 +170,48 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// A store of 4,000 companies whose file then loses its last `bytes` bytes, less than a page:
+// SQLite would read the short page as zeros and answer from what is left.
+void makeCutShortStore(const QString& path, int bytes) {
+  {
+    Ref<NSPersistentStoreCoordinator> coordinator = NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(makeModel());
+    ASSERT_TRUE(coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+        NSSQLiteStoreType, QString(), NSURL::fileURLWithPath(path), nullptr, nullptr));
+    Ref<NSManagedObjectContext> context = NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+    context->setPersistentStoreCoordinator(coordinator);
+    for (int i = 0; i < 4000; ++i) {
+      NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Company"_qs, context)
+          ->setValueForKey(Id(QStringLiteral("Company %1").arg(i)), u"name"_qs);
+    }
+    ASSERT_TRUE(context->saveError(nullptr));
+  }
+  writeBytes(path, fileContents(path).chopped(bytes));
+}
+
+// The store's metadata row with `plist` as it is (NULL when null).
+void setMetadataBlob(const QString& path, const QByteArray& plist) {
+  auto connection = objectgraph::SQLiteConnection::open(path, objectgraph::SQLiteOpenMode::ReadWrite,
+                                                        objectgraph::SQLiteOpenOptions{}, nullptr);
+  ASSERT_TRUE(connection);
+  objectgraph::SQLiteStatementLease update = connection->uncachedStatement(u"UPDATE Z_METADATA SET Z_PLIST=?"_qs);
+  ASSERT_TRUE(update);
+  update->bindBlob(1, plist);  // a null array binds NULL
+  ASSERT_TRUE(update->run());
+}
+
+// A store whose own metadata has the UUID replaced by a number.
+void makeStoreWithNumericUUID(const QString& path) {
+  makeStoreOf(makeModel(), path);
+  Ref<NSMutableDictionary> metadata = NSMutableDictionary::dictionaryWithDictionary(
+      NSPersistentStoreCoordinator::metadataForPersistentStoreOfTypeURLOptionsError(
+          NSSQLiteStoreType, NSURL::fileURLWithPath(path), nullptr, nullptr));
+  metadata->setObjectForKey(NS::box(int64_t(42)), QString(NSStoreUUIDKey));
+  const QByteArray plist = NSPropertyListSerialization::dataWithPropertyListFormatOptionsError(
+      Id(metadata), NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+  ASSERT_FALSE(plist.isEmpty());
+  setMetadataBlob(path, plist);
+}
+
 Ref<NSManagedObjectModel> makeNewerModel() {
   Ref<NSManagedObjectModel> model = makeModel();
   model->setVersionIdentifiers(NSSet::of({Id(u"V2"_qs)}));
@@ -196,6 +238,28 @@ const BadFileCase kBadFiles[] = {
        writeBytes(path, fileContents(path).left(3000));
      },
      nullptr, NSPersistentStoreOpenError, "malformed"},
+    // Cut short by less than a page: refused at open rather than answering from what is left.
+    {"CutShortBy100", [](SQLiteStoreTest&, const QString& path) { makeCutShortStore(path, 100); }, nullptr,
+     NSPersistentStoreOpenError, "not a whole number of its 4096-byte pages"},
+    {"CutShortBy1000", [](SQLiteStoreTest&, const QString& path) { makeCutShortStore(path, 1000); }, nullptr,
+     NSPersistentStoreOpenError, "not a whole number of its 4096-byte pages"},
+    {"CutShortBy3000", [](SQLiteStoreTest&, const QString& path) { makeCutShortStore(path, 3000); }, nullptr,
+     NSPersistentStoreOpenError, "not a whole number of its 4096-byte pages"},
+    // Metadata that names no store: damaged like any unreadable file, never raising.
+    {"MetadataUUIDNotAString", [](SQLiteStoreTest&, const QString& path) { makeStoreWithNumericUUID(path); }, nullptr,
+     NSPersistentStoreOpenError, "no NSStoreUUID string"},
+    {"MetadataNULL",
+     [](SQLiteStoreTest&, const QString& path) {
+       makeStoreOf(makeModel(), path);
+       setMetadataBlob(path, QByteArray());
+     },
+     nullptr, NSPersistentStoreOpenError, "metadata is empty"},
+    {"MetadataEmpty",
+     [](SQLiteStoreTest&, const QString& path) {
+       makeStoreOf(makeModel(), path);
+       setMetadataBlob(path, QByteArray(""));
+     },
+     nullptr, NSPersistentStoreOpenError, "metadata is empty"},
     {"SQLiteWithoutMetadata", [](SQLiteStoreTest&, const QString& path) { runSQL(path, u"CREATE TABLE ZTHING (Z_PK INTEGER)"_qs); },
      nullptr, NSPersistentStoreOpenError, "no Z_METADATA table"},
     {"AnotherModel",

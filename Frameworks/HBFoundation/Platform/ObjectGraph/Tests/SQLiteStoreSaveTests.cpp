@@ -1,6 +1,6 @@
-// SQLiteStore saves: row-version conflicts between coordinators, refusals (read-only stores,
-// transformable values), a store moved with setURL, and saves failing half way through an
-// injected I/O error.
+// SQLiteStore saves: keys of new rows and row-version conflicts between coordinators of one
+// file, refusals (read-only stores, transformable values), a store moved with setURL, and saves
+// failing half way through an injected I/O error.
 #include "HBFoundation/Platform/ObjectGraph/Tests/SQLiteStoreFixture.h"
 
 #include "HBFoundation/Platform/ObjectGraph/NSManagedObjectID.h"
@@ -11,6 +11,8 @@
 #include "HBFoundation/Platform/Runtime/Boxing.h"
 
 #include <QFileInfo>
+
+#include <map>
 
 #include <sqlite3.h>
 
@@ -30,6 +32,48 @@ Ref<NSManagedObject> insertCompany(const Ref<NSManagedObjectContext>& context, c
 Ref<NSManagedObject> sameObject(const Ref<NSManagedObjectContext>& context, const Ref<NSManagedObject>& object) {
   return context->objectWithID(context->persistentStoreCoordinator()->managedObjectIDForURIRepresentation(
       object->objectID()->URIRepresentation()));
+}
+
+// MARK: Keys
+
+// Two coordinators with the file open take turns inserting companies and employees (keys of
+// the Person tree come from its root): keys are taken in each save's transaction above what
+// the other wrote, so every save succeeds and every saved ID names its own row.
+TEST_F(SQLiteStoreTest, TwoCoordinatorsOnOneFileBothInsert) {
+  Ref<NSPersistentStoreCoordinator> coordinators[2] = {coordinatorWith(makeModel()), coordinatorWith(makeModel())};
+  Ref<NSManagedObjectContext> contexts[2];
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_TRUE(addStore(coordinators[side], storeURL()));
+    contexts[side] = contextOver(coordinators[side]);
+  }
+  std::map<QString, std::map<int64_t, QString>> saved;  // table, key: name
+  for (int round = 0; round < 200; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      std::vector<Ref<NSManagedObject>> made;
+      for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("%1-%2-%3").arg(side).arg(round).arg(i);
+        made.push_back(i == 4 ? NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(
+                                    u"Employee"_qs, contexts[side])
+                              : insertCompany(contexts[side], name));
+        made.back()->setValueForKey(Id(name), u"name"_qs);
+      }
+      ASSERT_TRUE(saveContext(contexts[side])) << "round " << round << ", side " << side;
+      for (const Ref<NSManagedObject>& o : made) {
+        const QString table = o->entity()->name() == u"Company"_qs ? u"ZCOMPANY"_qs : u"ZPERSON"_qs;
+        EXPECT_TRUE(saved[table].emplace(o->objectID()->key(), Boxing<QString>::unbox(o->valueForKey(u"name"_qs))).second);
+      }
+    }
+  }
+  for (const auto& [table, rows] : saved) {
+    std::vector<QStringList> expected;
+    for (const auto& [key, name] : rows) expected.push_back({QString::number(key), name});
+    EXPECT_EQ(query(u"SELECT Z_PK, ZNAME FROM %1 ORDER BY Z_PK"_qs.arg(table)), expected) << table.toStdString();
+    EXPECT_EQ(query(u"SELECT Z_MAX >= %1 FROM Z_PRIMARYKEY WHERE Z_NAME='%2'"_qs.arg(rows.rbegin()->first).arg(
+                  table == u"ZCOMPANY"_qs ? u"Company"_qs : u"Person"_qs)),
+              (std::vector<QStringList>{{u"1"_qs}}));
+  }
+  EXPECT_EQ(saved[u"ZCOMPANY"_qs].size(), 1600u);
+  EXPECT_EQ(saved[u"ZPERSON"_qs].size(), 400u);
 }
 
 // MARK: Conflicts
