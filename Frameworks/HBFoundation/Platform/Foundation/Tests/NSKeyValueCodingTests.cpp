@@ -284,6 +284,7 @@ TEST_F(KeyValueCoding, PlatformMethodsAnswerByKeyAndSelector) {
       {"NumberBoolValue", NS::box(0), u"boolValue"_qs, NS::box(false)},
       {"NumberStringValue", NS::box(2.5), u"stringValue"_qs, Id(u"2.5"_qs)},
       {"NumberDescription", NS::box(-3), u"description"_qs, Id(u"-3"_qs)},
+      {"ErrorCode", NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, 4, nullptr), u"code"_qs, NS::box(4)},
       {"PathThroughAString", a, u"title.length"_qs, NS::box(1)},
       {"PathThroughANumber", root, u"duration.intValue"_qs, NS::box(10)},
       {"ArrayMapsTheMethod", root, u"children.title.uppercaseString"_qs, NSArray::of({u"A"_qs, u"B"_qs, u"B"_qs})},
