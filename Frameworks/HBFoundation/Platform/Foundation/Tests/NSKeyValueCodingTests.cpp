@@ -321,7 +321,7 @@ TEST_F(KeyValueCoding, KeyPathCachesStayBoundedOverAlternatingClasses) {
   // a path must not keep something for every switch.
   Ref<KVCNote> note = KVCNote::alloc();
   note->setTitle(u"note"_qs);
-  const Ref<NSKeyPath> path = NSKeyPath::alloc()->initWithString(u"self.title"_qs);
+  const Ref<NSKeyPath> path = NSKeyPath::alloc()->initWithString(u"title"_qs);
   const auto alternate = [&](int times) {
     for (int i = 0; i < times; ++i) {
       path->valueForObject(a);
