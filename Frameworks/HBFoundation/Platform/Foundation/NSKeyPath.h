@@ -54,10 +54,9 @@ enum NSKeyPathOperator : uint8_t {
 // An immutable key path ("parent.duration", "tasks.@sum.duration"), split once. Each key
 // keeps a one-entry cache: the resolution of the key for the class it last met, replaced
 // when another class comes, so evaluating the same path over many objects of one class looks
-// no name up and a path over objects of alternating classes holds no more than one entry
-// per key. Any thread may
-// use an instance; the caches are published atomically. keyPathWithString interns: equal
-// strings share one instance for the life of the process.
+// no name up and a path over objects of alternating classes holds one entry per key. Any
+// thread may use an instance; the caches are published atomically. keyPathWithString
+// interns: equal strings share one instance for the life of the process.
 //
 // Collection operators follow the platform's documented behaviour: @count ignores the rest
 // of the path; @sum and @avg read doubleValue, nil counting as 0 (an empty collection
