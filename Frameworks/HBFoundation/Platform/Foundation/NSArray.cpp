@@ -8,12 +8,26 @@
 #include "HBFoundation/Platform/Foundation/NSSet.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-HB_IMPLEMENT_CLASS(NSArray, NSObject) {}
+// The platform's public methods, for respondsToSelector and perform (key-value coding of an
+// array maps its elements instead).
+HB_IMPLEMENT_CLASS(NSArray, NSObject) {
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("count", NSArray, count),
+      HB_METHOD_ENTRY("firstObject", NSArray, firstObject),
+      HB_METHOD_ENTRY("lastObject", NSArray, lastObject),
+      HB_METHOD_ENTRY("objectAtIndex:", NSArray, objectAtIndex),
+      HB_METHOD_ENTRY("containsObject:", NSArray, containsObject),
+      HB_METHOD_ENTRY("indexOfObject:", NSArray, indexOfObject),
+      HB_METHOD_ENTRY("isEqualToArray:", NSArray, isEqualToArray),
+      {HB_SEL("compare:"), HB::detail::compareEntry()},
+  });
+}
 
 namespace HB::detail {
 

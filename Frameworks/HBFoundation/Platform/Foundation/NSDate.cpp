@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Dispatch/Clock.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
@@ -15,6 +16,15 @@
 HB_IMPLEMENT_CLASS(NSDate, NSObject) {
   b.property("timeIntervalSinceReferenceDate", &NSDate::timeIntervalSinceReferenceDate);
   b.property("timeIntervalSince1970", &NSDate::timeIntervalSince1970);
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("timeIntervalSinceNow", NSDate, timeIntervalSinceNow),
+      HB_METHOD_ENTRY("timeIntervalSinceDate:", NSDate, timeIntervalSinceDate),
+      HB_METHOD_ENTRY("earlierDate:", NSDate, earlierDate),
+      HB_METHOD_ENTRY("laterDate:", NSDate, laterDate),
+      {HB_SEL("compare:"), HB::detail::compareEntry()},
+      {HB_SEL("isEqualToDate:"), HB::detail::unaryEntry<NSDate, Ref<NSDate>>(
+                                     [](const NSDate& d, const Ref<NSDate>& other) { return d.isEqual(other.get()); })},
+  });
 }
 
 namespace {

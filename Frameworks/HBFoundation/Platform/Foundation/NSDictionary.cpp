@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
@@ -19,6 +20,11 @@ HB_IMPLEMENT_CLASS(NSDictionary, NSObject) {
   HB_METHOD(b, "count", NSDictionary, count);
   HB_METHOD(b, "allKeys", NSDictionary, allKeys);
   HB_METHOD(b, "allValues", NSDictionary, allValues);
+  HB_METHOD(b, "isEqualToDictionary:", NSDictionary, isEqualToDictionary);
+  b.addMethod(HB_SEL("objectForKey:"), {1, [](NSObject* o, std::span<const Id> args) {
+                                          auto* dictionary = HB::objectCast<NSDictionary>(o);
+                                          return dictionary ? dictionary->objectForKey(args[0]) : Id();
+                                        }});
 }
 
 namespace HB::detail {

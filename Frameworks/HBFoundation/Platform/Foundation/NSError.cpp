@@ -6,10 +6,21 @@
 #include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
-HB_IMPLEMENT_CLASS(NSError, NSObject) {}
+// The platform's public methods, reached by key-value coding ("error.code") and perform.
+HB_IMPLEMENT_CLASS(NSError, NSObject) {
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("domain", NSError, domain),
+      HB_METHOD_ENTRY("code", NSError, code),
+      HB_METHOD_ENTRY("userInfo", NSError, userInfo),
+      HB_METHOD_ENTRY("localizedDescription", NSError, localizedDescription),
+      HB_METHOD_ENTRY("localizedFailureReason", NSError, localizedFailureReason),
+      HB_METHOD_ENTRY("localizedRecoverySuggestion", NSError, localizedRecoverySuggestion),
+  });
+}
 
 Ref<NSError> NSError::errorWithDomainCodeUserInfo(const QString& domain, int64_t code,
                                                   const Ref<NSDictionary>& userInfo) {

@@ -3,10 +3,20 @@
 
 #include "HBFoundation/Platform/Foundation/NSMutableIndexSet.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QStringList>
 
-HB_IMPLEMENT_CLASS(NSIndexSet, NSObject) {}
+// The platform's public methods, reached by key-value coding ("indexes.count") and perform.
+HB_IMPLEMENT_CLASS(NSIndexSet, NSObject) {
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("count", NSIndexSet, count),
+      HB_METHOD_ENTRY("firstIndex", NSIndexSet, firstIndex),
+      HB_METHOD_ENTRY("lastIndex", NSIndexSet, lastIndex),
+      HB_METHOD_ENTRY("containsIndex:", NSIndexSet, containsIndex),
+      HB_METHOD_ENTRY("containsIndexes:", NSIndexSet, containsIndexes),
+  });
+}
 
 namespace icl = boost::icl;
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ const KeyResolution& resolveKey(NSClass* cls, NSKey key) {
   }
   auto* resolution = new KeyResolution;  // lives for the process, like the table snapshots
   resolution->generation = generation;
+  resolution->cls = cls;
   resolution->key = key;
   const QString name = key->string, upper = capitalized(name);
   resolution->row = cls->propertyWithName(key);
@@ -231,7 +233,7 @@ Ref<NSKeyPath> NSKeyPath::initWithString(const QString& keyPath) {
     c.op = HB::detail::keyPathOperatorForString(part);
     components_.push_back(std::move(c));
   }
-  caches_ = std::make_unique<std::atomic<const CacheEntry*>[]>(components_.size());
+  caches_ = std::make_unique<std::atomic<const HB::detail::KeyResolution*>[]>(components_.size());
   return this;
 }
 
@@ -251,19 +253,18 @@ Id NSKeyPath::valueForComponent(NSObject* object, size_t index) const {
   // Classes with their own valueForKey (collections, dictionaries) and class objects answer
   // through the virtual call; the rest read the resolved row or entry directly.
   if (cls->overridesValueForKey() || cls == NSClass::classObject() || !c.key) return object->valueForKey(c.string);
-  const uint64_t generation = NSClass::tablesGeneration();
-  const CacheEntry* entry = caches_[index].load(std::memory_order_acquire);
-  if (!entry || entry->cls != cls || entry->resolution->generation != generation) {
-    const HB::detail::KeyResolution& resolution = HB::detail::resolveKey(cls, c.key);
-    auto made = std::make_unique<const CacheEntry>(CacheEntry{cls, &resolution});
-    entry = made.get();
-    {
-      std::lock_guard lock(cacheMutex_);
-      cacheEntries_.push_back(std::move(made));
-    }
-    caches_[index].store(entry, std::memory_order_release);
+  const HB::detail::KeyResolution* resolution = caches_[index].load(std::memory_order_acquire);
+  if (!resolution || resolution->cls != cls || resolution->generation != NSClass::tablesGeneration()) {
+    resolution = &HB::detail::resolveKey(cls, c.key);
+    caches_[index].store(resolution, std::memory_order_release);
   }
-  return HB::detail::valueWithResolution(object, *entry->resolution);
+  return HB::detail::valueWithResolution(object, *resolution);
+}
+
+size_t NSKeyPath::cachedResolutionCount() const {
+  size_t n = 0;
+  for (size_t i = 0; i < components_.size(); ++i) n += caches_[i].load(std::memory_order_acquire) != nullptr;
+  return n;
 }
 
 Id NSKeyPath::valueForObject(const Id& object, size_t from) const {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 struct NSMethodEntry;
@@ -20,6 +19,7 @@ namespace HB::detail {
 // Immutable once published; valid while the tables keep `generation`.
 struct KeyResolution {
   uint64_t generation = 0;
+  NSClass* cls = nullptr;  // the class it was resolved for
   NSKey key = nullptr;
   const NSPropertyDescriptor* row = nullptr;  // the property row, when there is one
   const NSMethodEntry* getter = nullptr;      // `key`, `getKey` or `isKey` when there is no row
@@ -52,10 +52,11 @@ enum NSKeyPathOperator : uint8_t {
 };
 
 // An immutable key path ("parent.duration", "tasks.@sum.duration"), split once. Each key
-// keeps a one-entry cache of the class it last met and that class's resolved key, so
-// evaluating the same path over many objects of one class looks no name up. Any thread may
-// use an instance; the caches are published atomically. keyPathWithString interns: equal
-// strings share one instance for the life of the process.
+// keeps a one-entry cache: the resolution of the key for the class it last met, replaced
+// when another class comes, so evaluating the same path over many objects of one class looks
+// no name up and a path over objects of alternating classes holds one entry per key. Any
+// thread may use an instance; the caches are published atomically. keyPathWithString
+// interns: equal strings share one instance for the life of the process.
 //
 // Collection operators follow the platform's documented behaviour: @count ignores the rest
 // of the path; @sum and @avg read doubleValue, nil counting as 0 (an empty collection
@@ -84,6 +85,9 @@ public:
   Id valueForObject(const Id& object, size_t from = 0) const;
   void setValueForObject(const Id& value, const Id& object) const;
 
+  // For tests: the classes whose resolutions the per-key caches hold now (at most count()).
+  size_t cachedResolutionCount() const;
+
   QString description() const override { return string_; }
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override;
@@ -94,18 +98,13 @@ protected:
   ~NSKeyPath() override;
 
 private:
-  struct CacheEntry {
-    NSClass* cls;
-    const HB::detail::KeyResolution* resolution;
-  };
   Id valueForComponent(NSObject* object, size_t index) const;
 
   QString string_;
   std::vector<Component> components_;
-  // One per component: the last class met there; entries are freed with the path.
-  std::unique_ptr<std::atomic<const CacheEntry*>[]> caches_;
-  mutable std::mutex cacheMutex_;
-  mutable std::vector<std::unique_ptr<const CacheEntry>> cacheEntries_;  // guarded by cacheMutex_
+  // One per component: the resolution for the last class met there. Resolutions belong to
+  // the class tables (they live for the process), so replacing one frees nothing.
+  std::unique_ptr<std::atomic<const HB::detail::KeyResolution*>[]> caches_;
 };
 
 namespace HB::detail {

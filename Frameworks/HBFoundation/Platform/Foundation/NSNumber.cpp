@@ -2,6 +2,7 @@
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
@@ -10,7 +11,32 @@
 #include <cstring>
 #include <limits>
 
-HB_IMPLEMENT_CLASS(NSNumber, NSObject) {}
+// The platform's public methods, reached by key-value coding ("duration.intValue"),
+// predicates, sort descriptors and respondsToSelector.
+HB_IMPLEMENT_CLASS(NSNumber, NSObject) {
+  using HB::detail::readerEntry;
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("boolValue", NSNumber, boolValue),
+      {HB_SEL("charValue"), readerEntry<NSNumber>([](const NSNumber& n) { return int8_t(n.longLongValue()); })},
+      {HB_SEL("unsignedCharValue"), readerEntry<NSNumber>([](const NSNumber& n) { return uint8_t(n.longLongValue()); })},
+      {HB_SEL("shortValue"), readerEntry<NSNumber>([](const NSNumber& n) { return int16_t(n.longLongValue()); })},
+      {HB_SEL("unsignedShortValue"), readerEntry<NSNumber>([](const NSNumber& n) { return uint16_t(n.longLongValue()); })},
+      HB_METHOD_ENTRY("intValue", NSNumber, intValue),
+      {HB_SEL("unsignedIntValue"), readerEntry<NSNumber>([](const NSNumber& n) { return uint32_t(n.unsignedLongLongValue()); })},
+      HB_METHOD_ENTRY("integerValue", NSNumber, integerValue),
+      HB_METHOD_ENTRY("unsignedIntegerValue", NSNumber, unsignedIntegerValue),
+      {HB_SEL("longValue"), readerEntry<NSNumber>([](const NSNumber& n) { return n.longLongValue(); })},
+      {HB_SEL("unsignedLongValue"), readerEntry<NSNumber>([](const NSNumber& n) { return n.unsignedLongLongValue(); })},
+      HB_METHOD_ENTRY("longLongValue", NSNumber, longLongValue),
+      HB_METHOD_ENTRY("unsignedLongLongValue", NSNumber, unsignedLongLongValue),
+      {HB_SEL("floatValue"), readerEntry<NSNumber>([](const NSNumber& n) { return double(float(n.doubleValue())); })},
+      HB_METHOD_ENTRY("doubleValue", NSNumber, doubleValue),
+      HB_METHOD_ENTRY("stringValue", NSNumber, stringValue),
+      {HB_SEL("compare:"), HB::detail::compareEntry()},
+      {HB_SEL("isEqualToNumber:"), HB::detail::unaryEntry<NSNumber, Ref<NSNumber>>(
+                                       [](const NSNumber& n, const Ref<NSNumber>& other) { return n.isEqualToNumber(other.get()); })},
+  });
+}
 
 namespace {
 

@@ -5,11 +5,25 @@
 #include "HBFoundation/Platform/Foundation/NSCollection-Internal.h"
 #include "HBFoundation/Platform/Foundation/NSMutableSet.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <new>
 #include <type_traits>
 
-HB_IMPLEMENT_CLASS(NSSet, NSObject) {}
+// The platform's public methods, for respondsToSelector and perform (key-value coding of a
+// set maps its members instead).
+HB_IMPLEMENT_CLASS(NSSet, NSObject) {
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("count", NSSet, count),
+      HB_METHOD_ENTRY("anyObject", NSSet, anyObject),
+      HB_METHOD_ENTRY("allObjects", NSSet, allObjects),
+      HB_METHOD_ENTRY("member:", NSSet, member),
+      HB_METHOD_ENTRY("containsObject:", NSSet, containsObject),
+      HB_METHOD_ENTRY("isSubsetOfSet:", NSSet, isSubsetOfSet),
+      HB_METHOD_ENTRY("intersectsSet:", NSSet, intersectsSet),
+      HB_METHOD_ENTRY("isEqualToSet:", NSSet, isEqualToSet),
+  });
+}
 
 using HB::detail::requireNonNil;
 

@@ -5,18 +5,27 @@
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <typeinfo>
 
 HB_IMPLEMENT_CLASS(NSSortDescriptor, NSObject) {}
 
 namespace {
 
+// The type of the platform classes' "compare:" entries, which call compare() itself.
+const std::type_info& platformCompareType() {
+  static const std::type_info& type = HB::detail::compareEntry().thunk.target_type();
+  return type;
+}
+
 // Compares values with one descriptor's selector, remembering the entry of the last class
-// met, so a sort over values of one class looks the selector up once.
+// met, so a sort over values of one class looks the selector up once. The platform's
+// "compare:" entries are skipped for the virtual call they make.
 class ValueComparer {
 public:
   explicit ValueComparer(const NSSortDescriptor* descriptor) : descriptor_(descriptor) {}
@@ -30,7 +39,9 @@ public:
       lastClass_ = cls;
       generation_ = generation;
       lastEntry_ = cls == NSClass::classObject() ? nullptr : cls->instanceMethodForSelector(descriptor_->selector());
+      lastIsCompare_ = lastEntry_ && lastEntry_->thunk.target_type() == platformCompareType();
     }
+    if (lastIsCompare_) return a->compare(b);
     if (lastEntry_ && lastEntry_->arity == 1) {
       const Id argument[1] = {b};
       return NSComparisonResult(HB::detail::unboxInt64(lastEntry_->thunk(a.get(), argument)));
@@ -44,6 +55,7 @@ private:
   NSClass* lastClass_ = nullptr;
   uint64_t generation_ = 0;
   const NSMethodEntry* lastEntry_ = nullptr;
+  bool lastIsCompare_ = false;
 };
 
 std::vector<const NSSortDescriptor*> descriptorsOf(const Ref<NSArray>& descriptors) {

@@ -4,6 +4,7 @@
 #include "HBFoundation/Platform/Foundation/NSString-Comparison.h"
 
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QHash>
 
@@ -13,11 +14,100 @@
 #include <cstdint>
 #include <string_view>
 
+namespace {
+
+bool isWordDelimiter(QChar c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) ||
+         c == QChar(0x85);
+}
+
+// The canonical (not localised) mapping: a word starts upper case and goes on lower case;
+// words are separated by spaces, tabs and line ends only.
+QString capitalizedString(const QString& string) {
+  QString result;
+  result.reserve(string.size());
+  bool wordStart = true;
+  for (qsizetype i = 0; i < string.size();) {
+    // Whole code points, so that letters outside the basic plane change case too.
+    const char32_t c = string.at(i).isHighSurrogate() && i + 1 < string.size() && string.at(i + 1).isLowSurrogate()
+                           ? QChar::surrogateToUcs4(string.at(i), string.at(i + 1))
+                           : char32_t(string.at(i).unicode());
+    const qsizetype width = c > 0xFFFF ? 2 : 1;
+    const QString unit = string.mid(i, width);
+    if (isWordDelimiter(string.at(i))) {
+      result += unit;
+      wordStart = true;
+    } else {
+      result += wordStart ? unit.toUpper() : unit.toLower();
+      wordStart = false;
+    }
+    i += width;
+  }
+  return result;
+}
+
+// True when the text starts (after white space, one sign and zeros) with "Y", "y", "T", "t"
+// or a digit 1-9; the rest is ignored.
+bool boolValue(const QString& string) {
+  qsizetype i = 0;
+  const qsizetype n = string.size();
+  while (i < n && string.at(i).isSpace()) ++i;
+  if (i < n && (string.at(i) == u'+' || string.at(i) == u'-')) ++i;
+  while (i < n && string.at(i) == u'0') ++i;
+  if (i == n) return false;
+  const char16_t c = string.at(i).unicode();
+  return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+}  // namespace
+
+// The platform's public methods, reached by key-value coding ("name.length"), predicates, sort
+// descriptors and respondsToSelector. description and hash come from NSObject's entries.
 HB_IMPLEMENT_CLASS(NSString, NSObject) {
-  HB_METHOD(b, "caseInsensitiveCompare:", NSString, caseInsensitiveCompare);
-  HB_METHOD(b, "localizedCompare:", NSString, localizedCompare);
-  HB_METHOD(b, "localizedCaseInsensitiveCompare:", NSString, localizedCaseInsensitiveCompare);
-  HB_METHOD(b, "localizedStandardCompare:", NSString, localizedStandardCompare);
+  using HB::detail::readerEntry;
+  using HB::detail::unaryEntry;
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("length", NSString, length),
+      {HB_SEL("uppercaseString"), readerEntry<NSString>([](const NSString& s) { return s.string().toUpper(); })},
+      {HB_SEL("lowercaseString"), readerEntry<NSString>([](const NSString& s) { return s.string().toLower(); })},
+      {HB_SEL("capitalizedString"),
+       readerEntry<NSString>([](const NSString& s) { return capitalizedString(s.string()); })},
+      {HB_SEL("intValue"), readerEntry<NSString>([](const NSString& s) { return NS::intValue(s.string()); })},
+      {HB_SEL("integerValue"), readerEntry<NSString>([](const NSString& s) { return NS::integerValue(s.string()); })},
+      {HB_SEL("longLongValue"), readerEntry<NSString>([](const NSString& s) { return NS::longLongValue(s.string()); })},
+      {HB_SEL("floatValue"),
+       readerEntry<NSString>([](const NSString& s) { return double(float(NS::doubleValue(s.string()))); })},
+      {HB_SEL("doubleValue"), readerEntry<NSString>([](const NSString& s) { return NS::doubleValue(s.string()); })},
+      {HB_SEL("boolValue"), readerEntry<NSString>([](const NSString& s) { return boolValue(s.string()); })},
+      {HB_SEL("decomposedStringWithCanonicalMapping"),
+       readerEntry<NSString>([](const NSString& s) { return s.string().normalized(QString::NormalizationForm_D); })},
+      {HB_SEL("precomposedStringWithCanonicalMapping"),
+       readerEntry<NSString>([](const NSString& s) { return s.string().normalized(QString::NormalizationForm_C); })},
+      {HB_SEL("decomposedStringWithCompatibilityMapping"),
+       readerEntry<NSString>([](const NSString& s) { return s.string().normalized(QString::NormalizationForm_KD); })},
+      {HB_SEL("precomposedStringWithCompatibilityMapping"),
+       readerEntry<NSString>([](const NSString& s) { return s.string().normalized(QString::NormalizationForm_KC); })},
+      {HB_SEL("copy"), readerEntry<NSString>([](const NSString& s) { return s.copy(); })},
+      {HB_SEL("mutableCopy"), readerEntry<NSString>([](const NSString& s) { return s.mutableCopy(); })},
+      {HB_SEL("compare:"), HB::detail::compareEntry()},
+      HB_METHOD_ENTRY("caseInsensitiveCompare:", NSString, caseInsensitiveCompare),
+      HB_METHOD_ENTRY("localizedCompare:", NSString, localizedCompare),
+      HB_METHOD_ENTRY("localizedCaseInsensitiveCompare:", NSString, localizedCaseInsensitiveCompare),
+      HB_METHOD_ENTRY("localizedStandardCompare:", NSString, localizedStandardCompare),
+      {HB_SEL("isEqualToString:"),
+       unaryEntry<NSString, QString>([](const NSString& s, const QString& other) { return s.string() == other && !other.isNull(); })},
+      {HB_SEL("hasPrefix:"), unaryEntry<NSString, QString>([](const NSString& s, const QString& prefix) {
+         return !prefix.isEmpty() && s.string().startsWith(prefix);
+       })},
+      {HB_SEL("hasSuffix:"), unaryEntry<NSString, QString>([](const NSString& s, const QString& suffix) {
+         return !suffix.isEmpty() && s.string().endsWith(suffix);
+       })},
+      {HB_SEL("containsString:"), unaryEntry<NSString, QString>([](const NSString& s, const QString& part) {
+         return !part.isEmpty() && s.string().contains(part);
+       })},
+      {HB_SEL("stringByAppendingString:"),
+       unaryEntry<NSString, QString>([](const NSString& s, const QString& tail) { return s.string() + tail; })},
+  });
 }
 HB_IMPLEMENT_CLASS(NSMutableString, NSString) {}
 
@@ -136,3 +226,4 @@ double NS::doubleValue(const QString& string) {
   }
   return value;
 }
+

@@ -8,6 +8,7 @@
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QFile>
 #include <QHash>
@@ -24,6 +25,26 @@ HB_IMPLEMENT_CLASS(NSURL, NSObject) {
   b.property("relativeString", &NSURL::relativeString);
   b.property("path", &NSURL::path);
   b.property("lastPathComponent", &NSURL::lastPathComponent);
+  HB::detail::addMethods(b, {
+      HB_METHOD_ENTRY("absoluteURL", NSURL, absoluteURL),
+      HB_METHOD_ENTRY("baseURL", NSURL, baseURL),
+      HB_METHOD_ENTRY("relativePath", NSURL, relativePath),
+      HB_METHOD_ENTRY("scheme", NSURL, scheme),
+      HB_METHOD_ENTRY("user", NSURL, user),
+      HB_METHOD_ENTRY("password", NSURL, password),
+      HB_METHOD_ENTRY("host", NSURL, host),
+      HB_METHOD_ENTRY("port", NSURL, port),
+      HB_METHOD_ENTRY("query", NSURL, query),
+      HB_METHOD_ENTRY("fragment", NSURL, fragment),
+      HB_METHOD_ENTRY("resourceSpecifier", NSURL, resourceSpecifier),
+      HB_METHOD_ENTRY("pathExtension", NSURL, pathExtension),
+      HB_METHOD_ENTRY("pathComponents", NSURL, pathComponents),
+      HB_METHOD_ENTRY("isFileURL", NSURL, isFileURL),
+      HB_METHOD_ENTRY("hasDirectoryPath", NSURL, hasDirectoryPath),
+      HB_METHOD_ENTRY("URLByDeletingLastPathComponent", NSURL, URLByDeletingLastPathComponent),
+      HB_METHOD_ENTRY("URLByDeletingPathExtension", NSURL, URLByDeletingPathExtension),
+      HB_METHOD_ENTRY("URLByStandardizingPath", NSURL, URLByStandardizingPath),
+  });
 }
 
 using NSURLParsing::Allowed;

@@ -2,13 +2,17 @@
 #include "HBFoundation/Platform/Foundation/NSUUID.h"
 
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 
 #include <QByteArray>
 #include <QHash>
 
 #include <cstring>
 
-HB_IMPLEMENT_CLASS(NSUUID, NSObject) { b.property("UUIDString", &NSUUID::UUIDString); }
+HB_IMPLEMENT_CLASS(NSUUID, NSObject) {
+  b.property("UUIDString", &NSUUID::UUIDString);
+  b.addMethod(HB_SEL("compare:"), HB::detail::compareEntry());
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "HBFoundation/Platform/Runtime/NSObject.h"
 
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Runtime/NSMethodEntries.h"
 #include "HBFoundation/Platform/Runtime/NSCopying.h"
 #include "HBFoundation/Platform/Runtime/NSObject-Internal.h"
 
@@ -75,7 +76,35 @@ NSClass* NSObject::classObject() {
 }
 [[maybe_unused]] static const bool gNSObjectRegistered = (NSObject::classObject(), true);
 
-void NSObject::declareMembers(NSClassBuilder&) {}
+// The root's public methods, reached by key-value coding ("self" answers the object itself,
+// which filters and sort descriptors over plain values rely on), respondsToSelector and
+// perform. Class objects answer the class-level forms.
+void NSObject::declareMembers(NSClassBuilder& b) {
+  HB::detail::addMethods(b, {
+      {HB_SEL("self"), {0, [](NSObject* o, std::span<const Id>) { return Id(o); }}},
+      {HB_SEL("class"), {0, [](NSObject* o, std::span<const Id>) { return Id(o->class_()); }}},
+      {HB_SEL("description"), HB::detail::readerEntry<NSObject>([](const NSObject& o) { return o.description(); })},
+      {HB_SEL("debugDescription"),
+       HB::detail::readerEntry<NSObject>([](const NSObject& o) { return o.debugDescription(); })},
+      {HB_SEL("hash"), HB::detail::readerEntry<NSObject>([](const NSObject& o) { return o.hash(); })},
+      {HB_SEL("className"), HB::detail::readerEntry<NSObject>([](const NSObject& o) { return o.className(); })},
+      {HB_SEL("isEqual:"), HB::detail::unaryEntry<NSObject, Id>(
+                               [](const NSObject& o, const Id& other) { return o.isEqual(other.get()); })},
+      {HB_SEL("isKindOfClass:"),
+       HB::detail::unaryEntry<NSObject, NSClass*>([](const NSObject& o, NSClass* cls) { return o.isKindOfClass(cls); })},
+      {HB_SEL("isMemberOfClass:"), HB::detail::unaryEntry<NSObject, NSClass*>(
+                                       [](const NSObject& o, NSClass* cls) { return o.isMemberOfClass(cls); })},
+  });
+  const auto classEntry = [](NSClass* (*read)(NSClass*)) -> NSMethodEntry {
+    return {0, [read](NSObject* o, std::span<const Id>) { return Id(read(static_cast<NSClass*>(o))); }};
+  };
+  b.addClassMethod(HB_SEL("self"), classEntry([](NSClass* c) { return c; }));
+  b.addClassMethod(HB_SEL("class"), classEntry([](NSClass* c) { return c; }));
+  b.addClassMethod(HB_SEL("superclass"), classEntry([](NSClass* c) { return c->superclass(); }));
+  b.addClassMethod(HB_SEL("description"), {0, [](NSObject* o, std::span<const Id>) {
+                                             return Boxing<QString>::box(static_cast<NSClass*>(o)->name());
+                                           }});
+}
 
 NSClass* NSObject::class_() const { return NSObject::classObject(); }
 

@@ -1,21 +1,27 @@
 // Key-value coding: key resolution, key paths and collection operators, undefined keys, nil
-// for scalars, collections and dictionaries, validation and tables that change at run time.
+// for scalars, collections and dictionaries, validation, tables that change at run time, the
+// platform classes' own methods by key and the bounded caches of key paths.
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
+#include "HBFoundation/Platform/Foundation/NSExpression.h"
 #include "HBFoundation/Platform/Foundation/NSKeyPath.h"
 #include "HBFoundation/Platform/Foundation/NSKeyValueCoding.h"
 #include "HBFoundation/Platform/Foundation/NSMutableArray.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNull.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
+#include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSSortDescriptor.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -72,6 +78,16 @@ protected:
   KVCLateBloomer() = default;
 };
 HB_IMPLEMENT_CLASS(KVCLateBloomer, NSObject) {}
+
+// Another class with a "title", to alternate with KVCTask under one key path.
+class KVCNote : public NSObject {
+  HB_OBJECT(KVCNote, NSObject)
+public:
+  HB_PROPERTY(QString, "title", title, setTitle)
+protected:
+  KVCNote() = default;
+};
+HB_IMPLEMENT_CLASS(KVCNote, NSObject) { b.property("title", &KVCNote::title, &KVCNote::setTitle); }
 
 using HB::Testing::raisedName;
 
@@ -220,6 +236,105 @@ TEST_F(KeyValueCoding, ValidationCallsTheRegisteredValidator) {
   EXPECT_EQ(error->code(), NSKeyValueValidationError);
   value = u"anything"_qs;
   EXPECT_TRUE(a->validateValueForKeyError(value, u"title"_qs, &error));  // no validator
+}
+
+TEST_F(KeyValueCoding, SelfIsTheObjectForEveryReader) {
+  const Ref<NSArray> numbers = NSArray::of({NS::box(3), NS::box(1), NS::box(2)});
+  EXPECT_EQ(a->valueForKey(u"self"_qs), a);
+  EXPECT_EQ(Id(u"x"_qs)->valueForKey(u"self"_qs)->description(), u"x"_qs);
+  EXPECT_EQ(a->valueForKeyPath(u"parent.self"_qs), root);
+  EXPECT_EQ(NSString::classObject()->valueForKey(u"self"_qs), NSString::classObject());
+  EXPECT_TRUE(NS::isEqual(numbers->valueForKeyPath(u"@sum.self"_qs), NS::box(6)));
+  EXPECT_TRUE(NS::isEqual(numbers->valueForKeyPath(u"@max.self"_qs), NS::box(3)));
+  EXPECT_TRUE(NS::isEqual(numbers->valueForKeyPath(u"@min.self"_qs), NS::box(1)));
+  EXPECT_TRUE(NS::isEqual(numbers->valueForKey(u"self"_qs), numbers));
+  EXPECT_TRUE(NS::isEqual(NSArray::of({NSArray::of({NS::box(1)}), NSArray::of({NS::box(2)})})
+                              ->valueForKeyPath(u"@unionOfArrays.self"_qs),
+                          NSArray::of({NS::box(1), NS::box(2)})));
+  EXPECT_TRUE(NS::isEqual(numbers->sortedArrayUsingDescriptors(
+                              NSArray::of({NSSortDescriptor::sortDescriptorWithKeyAscending(u"self"_qs, true)})),
+                          NSArray::of({NS::box(1), NS::box(2), NS::box(3)})));
+  const Ref<NSPredicate> isTwo = NSPredicate::predicateWithFormat(u"%K == %@"_qs, u"self"_qs, NS::box(2));
+  EXPECT_TRUE(NS::isEqual(numbers->filteredArrayUsingPredicate(isTwo), NSArray::of({NS::box(2)})));
+  EXPECT_EQ(NSExpression::expressionForKeyPath(u"self"_qs)->expressionValueWithObjectContext(a, nullptr), a);
+}
+
+TEST_F(KeyValueCoding, PlatformMethodsAnswerByKeyAndSelector) {
+  struct Row {
+    const char* name;
+    Id object;
+    QString keyPath;
+    Id expected;
+  };
+  const Row rows[] = {
+      {"StringLength", Id(u"Abc"_qs), u"length"_qs, NS::box(3)},
+      {"StringDescription", Id(u"Abc"_qs), u"description"_qs, Id(u"Abc"_qs)},
+      {"Uppercase", Id(u"Straße"_qs), u"uppercaseString"_qs, Id(u"STRASSE"_qs)},
+      {"Lowercase", Id(u"AbC"_qs), u"lowercaseString"_qs, Id(u"abc"_qs)},
+      {"CapitalizedByWhiteSpaceOnly", Id(u"hello wORLD-wide\tx"_qs), u"capitalizedString"_qs,
+       Id(u"Hello World-wide\tX"_qs)},
+      {"IntValueStopsAtText", Id(u" 42 apples"_qs), u"intValue"_qs, NS::box(42)},
+      {"DoubleValue", Id(u"2.5"_qs), u"doubleValue"_qs, NS::box(2.5)},
+      {"BoolValueYes", Id(u"YES"_qs), u"boolValue"_qs, NS::box(true)},
+      {"BoolValueSignAndZeros", Id(u" -0009"_qs), u"boolValue"_qs, NS::box(true)},
+      {"BoolValueZero", Id(u"000"_qs), u"boolValue"_qs, NS::box(false)},
+      {"BoolValueNo", Id(u"no"_qs), u"boolValue"_qs, NS::box(false)},
+      {"NumberIntValue", NS::box(2.75), u"intValue"_qs, NS::box(2)},
+      {"NumberDoubleValue", NS::box(7), u"doubleValue"_qs, NS::box(7.0)},
+      {"NumberBoolValue", NS::box(0), u"boolValue"_qs, NS::box(false)},
+      {"NumberStringValue", NS::box(2.5), u"stringValue"_qs, Id(u"2.5"_qs)},
+      {"NumberDescription", NS::box(-3), u"description"_qs, Id(u"-3"_qs)},
+      {"ErrorCode", NSError::errorWithDomainCodeUserInfo(NSCocoaErrorDomain, 4, nullptr), u"code"_qs, NS::box(4)},
+      {"PathThroughAString", a, u"title.length"_qs, NS::box(1)},
+      {"PathThroughANumber", root, u"duration.intValue"_qs, NS::box(10)},
+      {"ArrayMapsTheMethod", root, u"children.title.uppercaseString"_qs, NSArray::of({u"A"_qs, u"B"_qs, u"B"_qs})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Id value = row.object->valueForKeyPath(row.keyPath);
+    EXPECT_TRUE(NS::isEqual(value, row.expected)) << NS::description(value).toStdString();
+  }
+
+  const Ref<NSPredicate> named = NSPredicate::predicateWithFormat(u"title.length > 0"_qs);
+  EXPECT_TRUE(named->evaluateWithObject(a));
+  a->setTitle(u""_qs);
+  EXPECT_FALSE(named->evaluateWithObject(a));
+
+  for (const Id& object : {Id(u"s"_qs), Id(NS::box(1)), Id(a)}) {
+    SCOPED_TRACE(object->className().toStdString());
+    EXPECT_TRUE(object->respondsToSelector(HB_SEL("self")));
+    EXPECT_TRUE(object->respondsToSelector(HB_SEL("description")));
+    EXPECT_TRUE(object->respondsToSelector(HB_SEL("isEqual:")));
+  }
+  EXPECT_TRUE(Id(u"s"_qs)->respondsToSelector(HB_SEL("length")));
+  EXPECT_TRUE(Id(u"s"_qs)->respondsToSelector(HB_SEL("compare:")));
+  EXPECT_TRUE(NS::box(1)->respondsToSelector(HB_SEL("compare:")));
+  EXPECT_FALSE(Id(a)->respondsToSelector(HB_SEL("compare:")));  // only classes that order their instances
+  EXPECT_FALSE(NS::box(1)->respondsToSelector(HB_SEL("length")));
+  EXPECT_EQ(Id(u"b"_qs)->perform<NSComparisonResult>(HB_SEL("compare:"), Id(u"a"_qs)), NSOrderedDescending);
+  EXPECT_TRUE(Id(u"abc"_qs)->perform<bool>(HB_SEL("hasPrefix:"), u"ab"_qs));
+  EXPECT_FALSE(Id(u"abc"_qs)->perform<bool>(HB_SEL("hasPrefix:"), u""_qs));
+}
+
+TEST_F(KeyValueCoding, KeyPathCachesStayBoundedOverAlternatingClasses) {
+  // Sorting or filtering a mixed collection by one key alternates the class at each step;
+  // a path must not keep something for every switch.
+  Ref<KVCNote> note = KVCNote::alloc();
+  note->setTitle(u"note"_qs);
+  const Ref<NSKeyPath> path = NSKeyPath::alloc()->initWithString(u"title"_qs);
+  const auto alternate = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      path->valueForObject(a);
+      path->valueForObject(note);
+    }
+  };
+  alternate(100);  // resolutions made once per class and key
+  const size_t before = mallinfo2().uordblks;
+  alternate(100'000);
+  const size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 256 * 1024) << "grew by " << (after - before) << " bytes";
+  EXPECT_LE(path->cachedResolutionCount(), path->count());
+  EXPECT_TRUE(NS::isEqual(path->valueForObject(note), Id(u"note"_qs)));
 }
 
 }  // namespace
