@@ -154,7 +154,12 @@ double NSNumber::doubleValue() const {
 
 NSComparisonResult NSNumber::compareNumber(const NSNumber* other) const {
   const int order = compareValues(this, other);
-  return NSComparisonResult(order == 2 ? (std::isnan(doubleValue()) ? -1 : 1) : order);
+  if (order != 2) return NSComparisonResult(order);
+  // Exactly one side is NaN. As on the platform it orders above every negative number and
+  // below zero and the positive ones, which keeps the order total.
+  const bool selfIsNaN = std::isnan(doubleValue());
+  const bool nanIsGreater = (selfIsNaN ? other->doubleValue() : doubleValue()) < 0;
+  return selfIsNaN == nanIsGreater ? NSOrderedDescending : NSOrderedAscending;
 }
 
 bool NSNumber::isEqualToNumber(const NSNumber* other) const { return other && compareValues(this, other) == 0; }
