@@ -1,4 +1,7 @@
-// NSNumber: equality, hash and order across kinds, conversions and boxing.
+// NSNumber: equality, hash and order across kinds, conversions, the text of doubles and
+// boxing.
+#include "HBFoundation/Platform/Foundation/NSArray.h"
+#include "HBFoundation/Platform/Foundation/NSFormat.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSString.h"
 
@@ -8,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -75,6 +80,44 @@ TEST(NSNumber, OrderWithNaNIsAStrictWeakOrder) {
   QStringList texts;
   for (const Ref<NSNumber>& n : sorted) texts << n->description();
   EXPECT_EQ(texts.join(u' '), u"-inf -2 -0.5 nan nan -0 0 0.25 1 18446744073709551615 inf"_qs);
+}
+
+TEST(NSNumber, DoublesAreDescribedWithSixteenDigitsAndStoredInTheShortestExactText) {
+  struct Row {
+    double value;
+    const char* described;  // "%0.16g", as the platform describes a double
+    const char* stored;     // the shortest text that reads back to the same double
+  };
+  const Row rows[] = {
+      {0.1, "0.1", "0.1"},
+      {-0.99, "-0.99", "-0.99"},
+      {1.0 / 3, "0.3333333333333333", "0.3333333333333333"},
+      {std::numbers::pi, "3.141592653589793", "3.141592653589793"},
+      {0.1 + 0.2, "0.3", "0.30000000000000004"},
+      {2.5, "2.5", "2.5"},
+      {1e100, "1e+100", "1e+100"},
+      {1e-5, "1e-05", "1e-05"},
+      {123456789012345678.0, "1.234567890123457e+17", "123456789012345680"},  // the shorter of both notations
+      {-0.0, "-0", "-0"},
+      {NAN, "nan", "nan"},
+      {-INFINITY, "-inf", "-inf"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.described);
+    const Ref<NSNumber> number = NSNumber::numberWithDouble(row.value);
+    EXPECT_EQ(number->description(), QLatin1String(row.described));
+    EXPECT_EQ(number->stringValue(), QLatin1String(row.described));
+    EXPECT_EQ(NS::stringWithFormat(u"%@"_qs, number), QLatin1String(row.described));
+    const QString stored = HB::detail::roundTripDoubleText(row.value);
+    EXPECT_EQ(stored, QLatin1String(row.stored));
+    const double back = NS::doubleValue(stored);
+    if (std::isnan(row.value)) {
+      EXPECT_TRUE(std::isnan(back));
+    } else {
+      EXPECT_EQ(std::memcmp(&back, &row.value, sizeof back), 0) << back;  // every bit, the sign of zero too
+    }
+  }
+  EXPECT_EQ(NSArray::of({NS::box(0.1), NS::box(-0.99)})->componentsJoinedByString(u", "_qs), u"0.1, -0.99"_qs);
 }
 
 TEST(NSNumber, ConversionsClampInsteadOfOverflowing) {
