@@ -110,7 +110,8 @@ Ref<HBOrderedDictionary> HBOrderedDictionary::dictionaryWithObjectsForKeys(const
 QString HBOrderedDictionary::descriptionOfOrderedDictionaryWithLocaleIndent(const NSDictionary* dictionary,
                                                                             const Id& locale, uint64_t level) {
   const QString unit = QStringLiteral("    ");
-  QString text = QStringLiteral("{\n");
+  // Starts with its own indent, as the platform's nested descriptions do ("key =     {").
+  QString text = unit.repeated(qsizetype(level)) + QStringLiteral("{\n");
   dictionary->enumerateKeysAndObjectsUsingBlock([&](const Id& key, const Id& value, bool&) {
     text += unit.repeated(qsizetype(level + 1));
     text += NS::stringWithFormat(u"%@ = %@;\n"_qs, nestedDescription(key, locale, level + 1),

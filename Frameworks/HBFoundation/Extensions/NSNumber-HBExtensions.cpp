@@ -40,6 +40,13 @@ Ref<NSNumber> NSNumber::initWithStringRepresentationError(const QString& string,
   return nullptr;
 }
 
+// Read again by initWithStringRepresentationError, so a plain double keeps every bit;
+// subclasses with a value of their own (decimal numbers) keep their description.
+QString NSNumber::stringRepresentation() const {
+  if (kind_ == KindDouble && class_() == NSNumber::classObject()) return HB::detail::roundTripDoubleText(value_.d);
+  return description();
+}
+
 bool NSNumber::isEqualFuzzy(const Id& other) {
   const auto* number = dynamic_cast<const NSNumber*>(other.get());
   if (!number) return false;
@@ -59,7 +66,7 @@ Ref<NSXMLElement> NSNumber::XMLElementWithNameCoder(const QString& name, const R
   if (kind_ == KindBool) {
     text = value_.b ? QStringLiteral("true") : QStringLiteral("false");
   } else {
-    text = description();
+    text = stringRepresentation();
   }
   element->addAttribute(NSXMLNode::attributeWithNameStringValue(QStringLiteral("value"), text));
   return element;

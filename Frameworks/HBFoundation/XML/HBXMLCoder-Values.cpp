@@ -77,7 +77,11 @@ bool HBXMLCoder::addKeyOfObjectToXMLElement(const QString& key, const Id& object
     return true;
   }
   const Ref<NSFormatter> formatter = XMLValueFormatterForKeyOfObject(key, object);
-  const QString text = formatter ? formatter->stringForObjectValue(value) : value->description();
+  // The text is read back: a number keeps every bit of a double.
+  const Ref<NSNumber> number = formatter ? nullptr : value.as<NSNumber>();
+  const QString text = formatter ? formatter->stringForObjectValue(value)
+                       : number  ? number->stringRepresentation()
+                                 : value->description();
   if (text.isNull()) return false;
   const Ref<NSXMLElement> child = NSXMLNode::elementWithName(key);
   child->addAttribute(NSXMLNode::attributeWithNameStringValue(u"value"_qs, text));

@@ -169,14 +169,15 @@ TEST(HBOrderedDictionary, DescriptionListsKeysInOrder) {
   EXPECT_EQ(d->description(), u"{\n    b = 1;\n    a = 2;\n}"_qs);
   EXPECT_EQ(HBOrderedDictionary::dictionary()->description(), u"{\n}"_qs);
 
-  // Nested: one level deeper, the closing brace at the nested level's indent.
+  // Nested: one level deeper, opening after its own indent as the platform's nested
+  // descriptions do, the closing brace at the nested level's indent.
   const Ref<HBMutableOrderedDictionary> outer = HBMutableOrderedDictionary::dictionary();
   outer->setObjectForKey(d, u"z"_qs);
   outer->setObjectForKey(u"text"_qs, u"y"_qs);
-  EXPECT_EQ(outer->description(), u"{\n    z = {\n        b = 1;\n        a = 2;\n    };\n    y = text;\n}"_qs);
+  EXPECT_EQ(outer->description(), u"{\n    z =     {\n        b = 1;\n        a = 2;\n    };\n    y = text;\n}"_qs);
   // Inside a platform dictionary the ordered dictionary still describes itself in order.
   const QString nested = NSDictionary::of({{u"k"_qs, d}})->description();
-  EXPECT_EQ(nested, u"{\n    k = {\n        b = 1;\n        a = 2;\n    };\n}"_qs) << nested.toStdString();
+  EXPECT_EQ(nested, u"{\n    k =     {\n        b = 1;\n        a = 2;\n    };\n}"_qs) << nested.toStdString();
 }
 
 TEST(HBOrderedDictionary, DerivedOperationsSeeTheOrder) {

@@ -173,7 +173,7 @@ TEST(HBUndoManager, FallsBackToTheNextManagerWhenItHasNothingOfItsOwn) {
 
   undo->setNextUndoManager(nullptr);
   EXPECT_FALSE(undo->canRedo());
-  EXPECT_EQ(undo->redoMenuItemTitle(), u"Redo"_qs);
+  EXPECT_TRUE(undo->redoMenuItemTitle().isNull());  // nothing to redo: no title
 }
 
 }  // namespace

@@ -78,9 +78,14 @@ TEST(NSNumberHBExtensions, NumberElementRoundTrips) {
       {NSNumber::no(), "false"},
       {NSNumber::numberWithInteger(42), "42"},
       {NSNumber::numberWithDouble(2.5), "2.5"},
+      // A double in the shortest text that reads back to it, not its 16-digit description.
+      {NSNumber::numberWithDouble(0.1), "0.1"},
+      {NSNumber::numberWithDouble(0.1 + 0.2), "0.30000000000000004"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
+    EXPECT_EQ(row.number->stringRepresentation(), row.number->isObjCTypeBool() ? row.number->description()
+                                                                              : QString::fromUtf8(row.value));
     const Ref<NSXMLElement> element = row.number->XMLElementWithNameCoder(QString(), coder);
     EXPECT_EQ(element->XMLString(), u"<number value=\""_qs + QString::fromUtf8(row.value) + u"\"/>"_qs);
     Ref<NSError> error;

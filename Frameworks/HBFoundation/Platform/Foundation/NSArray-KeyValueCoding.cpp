@@ -41,7 +41,10 @@ Id NSSet::valueForKey(const QString& key) {
   if (key.startsWith(u'@')) return operatorValue(this, key);
   std::vector<Id> values;
   values.reserve(count());
-  enumerateObjectsUsingBlock([&](const Id& member, bool&) { values.push_back(orNull(member->valueForKey(key))); });
+  // Unlike an array's, a set's values leave nil out rather than hold NSNull for it.
+  enumerateObjectsUsingBlock([&](const Id& member, bool&) {
+    if (Id value = member->valueForKey(key)) values.push_back(std::move(value));
+  });
   return setWithVector(values);
 }
 

@@ -66,6 +66,9 @@ QString elementDescription(const Id& element, int indentLevel) {
   return NS::description(element);
 }
 
+// As the platform's descriptionWithLocale:indent:, the text starts with its own indent, so a
+// nested collection stands one indent further right after "key = " or the element's indent:
+// "a =     {" and "        (".
 QString collectionDescription(const NSObject* collection, int indentLevel) {
   const QString outer(indentLevel * 4, u' '), inner((indentLevel + 1) * 4, u' ');
   QStringList lines;
@@ -79,7 +82,7 @@ QString collectionDescription(const NSObject* collection, int indentLevel) {
     });
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, value] : entries) lines << inner + key + QStringLiteral(" = ") + elementDescription(value, indentLevel + 1) + u';';
-    return open + u'\n' + lines.join(u'\n') + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + close;
+    return outer + open + u'\n' + lines.join(u'\n') + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + close;
   }
   std::vector<Id> elements;
   if (auto* a = dynamic_cast<const NSArray*>(collection)) {
@@ -90,7 +93,7 @@ QString collectionDescription(const NSObject* collection, int indentLevel) {
     elements = s->allObjects()->vector();
   }
   for (const Id& e : elements) lines << inner + elementDescription(e, indentLevel + 1);
-  return open + u'\n' + lines.join(QStringLiteral(",\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + close;
+  return outer + open + u'\n' + lines.join(QStringLiteral(",\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + close;
 }
 
 }  // namespace HB::detail

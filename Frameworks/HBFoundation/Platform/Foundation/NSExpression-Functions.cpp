@@ -1,5 +1,5 @@
 // NSExpression-Functions: the built-in functions of function expressions (statistics,
-// arithmetic, strings, dates and CAST).
+// arithmetic, bitwise operations, strings, dates and CAST).
 #include "HBFoundation/Platform/Foundation/NSExpression-Internal.h"
 
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -13,6 +13,7 @@
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,56 @@ Id extreme(const char* function, const Id& collection, NSComparisonResult wanted
 Id minimum(const std::vector<Id>& a) { return extreme("min:", a[0], NSOrderedAscending); }
 Id maximum(const std::vector<Id>& a) { return extreme("max:", a[0], NSOrderedDescending); }
 
+// The middle number in order; for an even count, the mean of the two middle ones.
+Id median(const std::vector<Id>& a) {
+  std::vector<Id> keep;
+  auto numbers = numbersOf("median:", a[0], keep);
+  if (numbers.empty()) return nullptr;
+  std::sort(numbers.begin(), numbers.end(),
+            [](const NSNumber* x, const NSNumber* y) { return x->compareNumber(y) == NSOrderedAscending; });
+  const size_t middle = numbers.size() / 2;
+  if (numbers.size() % 2 == 1) return Id(const_cast<NSNumber*>(numbers[middle]));
+  return NSNumber::numberWithDouble((numbers[middle - 1]->doubleValue() + numbers[middle]->doubleValue()) / 2);
+}
+
+// An array of the values that occur most often, in the order they first occur.
+Id mode(const std::vector<Id>& a) {
+  const std::vector<Id> elements = expressionCollectionElements(a[0], u"mode:"_qs);
+  std::vector<std::pair<Id, size_t>> counts;
+  std::unordered_map<Id, size_t, NS::EqualHash, NS::EqualTo> indexOf;
+  for (const Id& e : elements) {
+    if (NS::isNull(e)) continue;
+    const auto [it, inserted] = indexOf.try_emplace(e, counts.size());
+    if (inserted) counts.emplace_back(e, 0);
+    ++counts[it->second].second;
+  }
+  size_t most = 0;
+  for (const auto& entry : counts) most = std::max(most, entry.second);
+  std::vector<Id> modes;
+  for (const auto& [value, n] : counts) {
+    if (n == most) modes.push_back(value);
+  }
+  return NSArray::arrayWithVector(std::move(modes));
+}
+
+// The population standard deviation: the root of the mean squared distance from the mean.
+Id standardDeviation(const std::vector<Id>& a) {
+  std::vector<Id> keep;
+  const auto numbers = numbersOf("stddev:", a[0], keep);
+  if (numbers.empty()) return nullptr;
+  double mean = 0;
+  for (const NSNumber* n : numbers) mean += n->doubleValue();
+  mean /= double(numbers.size());
+  double squares = 0;
+  for (const NSNumber* n : numbers) squares += (n->doubleValue() - mean) * (n->doubleValue() - mean);
+  return NSNumber::numberWithDouble(std::sqrt(squares / double(numbers.size())));
+}
+
 Id now(const std::vector<Id>&) { return NSDate::date(); }
+
+Id randomNumber(const std::vector<Id>&) { return NSNumber::numberWithDouble(QRandomGenerator::global()->generateDouble()); }
+
+Id noindex(const std::vector<Id>& a) { return a[0]; }
 
 Id lowercase(const std::vector<Id>& a) {
   if (!a[0]) return nullptr;
@@ -121,6 +171,59 @@ Id absolute(const std::vector<Id>& a) {
   if (n->kind() == NSNumber::KindUInt64) return a[0];
   const int64_t v = n->longLongValue();
   return v == INT64_MIN ? Id(NSNumber::numberWithDouble(-double(v))) : Id(NSNumber::numberWithLongLong(v < 0 ? -v : v));
+}
+
+// Integers keep their kind; a double loses its fraction.
+Id truncated(const std::vector<Id>& a) {
+  if (!a[0]) return nullptr;
+  const NSNumber* n = numberArgument("trunc:", a[0]);
+  return isInteger(n) ? a[0] : Id(NSNumber::numberWithDouble(std::trunc(n->doubleValue())));
+}
+
+enum class Bitwise { And, Or, Xor, LeftShift, RightShift };
+
+// The bits of an integer: signed, or unsigned for numbers beyond the signed range. A double
+// gives its whole part.
+struct IntegerBits {
+  uint64_t bits = 0;
+  bool isUnsigned = false;
+};
+
+IntegerBits integerBits(const char* function, const Id& value) {
+  const NSNumber* n = numberArgument(function, value);
+  if (n->kind() == NSNumber::KindUInt64) return {n->unsignedLongLongValue(), true};
+  return {uint64_t(n->longLongValue()), false};
+}
+
+Id integerResult(uint64_t bits, bool isUnsigned) {
+  return isUnsigned ? NSNumber::numberWithUnsignedLongLong(bits) : NSNumber::numberWithLongLong(int64_t(bits));
+}
+
+// Shifts by 64 places or more give 0, or -1 for a negative signed number shifted right.
+Id bitwise(Bitwise op, const char* function, const Id& x, const Id& y) {
+  if (!x || !y) return nullptr;
+  const IntegerBits a = integerBits(function, x), b = integerBits(function, y);
+  switch (op) {
+    case Bitwise::And: return integerResult(a.bits & b.bits, a.isUnsigned || b.isUnsigned);
+    case Bitwise::Or: return integerResult(a.bits | b.bits, a.isUnsigned || b.isUnsigned);
+    case Bitwise::Xor: return integerResult(a.bits ^ b.bits, a.isUnsigned || b.isUnsigned);
+    case Bitwise::LeftShift:
+    case Bitwise::RightShift: {
+      if (!b.isUnsigned && int64_t(b.bits) < 0) raiseBadArgument(function, y);
+      const bool negative = !a.isUnsigned && int64_t(a.bits) < 0;
+      if (b.bits >= 64) return integerResult(op == Bitwise::RightShift && negative ? ~uint64_t(0) : 0, a.isUnsigned);
+      if (op == Bitwise::LeftShift) return integerResult(a.bits << b.bits, a.isUnsigned);
+      if (negative) return integerResult(uint64_t(int64_t(a.bits) >> b.bits), false);
+      return integerResult(a.bits >> b.bits, a.isUnsigned);
+    }
+  }
+  return nullptr;
+}
+
+Id onesComplement(const std::vector<Id>& a) {
+  if (!a[0]) return nullptr;
+  const IntegerBits n = integerBits("onesComplement:", a[0]);
+  return integerResult(~n.bits, n.isUnsigned);
 }
 
 enum class Arithmetic { Add, Subtract, Multiply, Divide, Modulus, Power };
@@ -220,19 +323,34 @@ const ExpressionFunction* expressionFunctionNamed(const QString& selector) {
       {u"min:"_qs, {1, minimum}},
       {u"max:"_qs, {1, maximum}},
       {u"average:"_qs, {1, average}},
+      {u"median:"_qs, {1, median}},
+      {u"mode:"_qs, {1, mode}},
+      {u"stddev:"_qs, {1, standardDeviation}},
       {u"now"_qs, {0, now}},
+      {u"random"_qs, {0, randomNumber}},
+      {u"noindex:"_qs, {1, noindex}},
       {u"lowercase:"_qs, {1, lowercase}},
       {u"uppercase:"_qs, {1, uppercase}},
       {u"abs:"_qs, {1, absolute}},
       {u"sqrt:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::sqrt>("sqrt:", a); }}},
       {u"floor:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::floor>("floor:", a); }}},
       {u"ceiling:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::ceil>("ceiling:", a); }}},
+      {u"trunc:"_qs, {1, truncated}},
+      {u"exp:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::exp>("exp:", a); }}},
+      {u"ln:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::log>("ln:", a); }}},
+      {u"log:"_qs, {1, [](const std::vector<Id>& a) { return unaryMath<std::log10>("log:", a); }}},
       {u"add:to:"_qs, {2, add}},
       {u"from:subtract:"_qs, {2, subtract}},
       {u"multiply:by:"_qs, {2, multiply}},
       {u"divide:by:"_qs, {2, divide}},
       {u"modulus:by:"_qs, {2, modulus}},
       {u"raise:toPower:"_qs, {2, power}},
+      {u"bitwiseAnd:with:"_qs, {2, [](const std::vector<Id>& a) { return bitwise(Bitwise::And, "bitwiseAnd:with:", a[0], a[1]); }}},
+      {u"bitwiseOr:with:"_qs, {2, [](const std::vector<Id>& a) { return bitwise(Bitwise::Or, "bitwiseOr:with:", a[0], a[1]); }}},
+      {u"bitwiseXor:with:"_qs, {2, [](const std::vector<Id>& a) { return bitwise(Bitwise::Xor, "bitwiseXor:with:", a[0], a[1]); }}},
+      {u"leftshift:by:"_qs, {2, [](const std::vector<Id>& a) { return bitwise(Bitwise::LeftShift, "leftshift:by:", a[0], a[1]); }}},
+      {u"rightshift:by:"_qs, {2, [](const std::vector<Id>& a) { return bitwise(Bitwise::RightShift, "rightshift:by:", a[0], a[1]); }}},
+      {u"onesComplement:"_qs, {1, onesComplement}},
       {u"castObject:toType:"_qs, {2, cast}},
   };
   auto it = table->find(selector);

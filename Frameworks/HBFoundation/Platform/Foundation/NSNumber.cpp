@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -75,7 +76,28 @@ int compareValues(const NSNumber* a, const NSNumber* b) {
   return 0;
 }
 
+// NaN and the infinities as the C library prints them, without the sign of a NaN.
+const char* nonFiniteText(double value) {
+  if (std::isnan(value)) return "nan";
+  return value < 0 ? "-inf" : "inf";
+}
+
+// A double as the platform describes one: "%0.16g", in the "C" locale whatever the process's.
+QString describedDoubleText(double value) {
+  if (!std::isfinite(value)) return QString::fromLatin1(nonFiniteText(value));
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
 }  // namespace
+
+QString HB::detail::roundTripDoubleText(double value) {
+  if (!std::isfinite(value)) return QString::fromLatin1(nonFiniteText(value));
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return QString::fromLatin1(buffer, result.ptr - buffer);
+}
 
 Ref<NSNumber> NSNumber::make(Kind kind, uint64_t bits) {
   Ref<NSNumber> n = alloc();
@@ -180,7 +202,12 @@ double NSNumber::doubleValue() const {
 
 NSComparisonResult NSNumber::compareNumber(const NSNumber* other) const {
   const int order = compareValues(this, other);
-  return NSComparisonResult(order == 2 ? (std::isnan(doubleValue()) ? -1 : 1) : order);
+  if (order != 2) return NSComparisonResult(order);
+  // Exactly one side is NaN. As on the platform it orders above every negative number and
+  // below zero and the positive ones, which keeps the order total.
+  const bool selfIsNaN = std::isnan(doubleValue());
+  const bool nanIsGreater = (selfIsNaN ? other->doubleValue() : doubleValue()) < 0;
+  return selfIsNaN == nanIsGreater ? NSOrderedDescending : NSOrderedAscending;
 }
 
 bool NSNumber::isEqualToNumber(const NSNumber* other) const { return other && compareValues(this, other) == 0; }
@@ -206,7 +233,7 @@ QString NSNumber::description() const {
     case KindBool: return value_.b ? QStringLiteral("1") : QStringLiteral("0");
     case KindInt64: return QString::number(value_.i);
     case KindUInt64: return QString::number(value_.u);
-    case KindDouble: return QString::number(value_.d, 'g', 17);
+    case KindDouble: return describedDoubleText(value_.d);
   }
   return QString();
 }

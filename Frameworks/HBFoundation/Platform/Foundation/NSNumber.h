@@ -39,14 +39,16 @@ public:
   uint64_t unsignedLongLongValue() const;
   uint64_t unsignedIntegerValue() const { return unsignedLongLongValue(); }
   double doubleValue() const;
-  QString stringValue() const { return description(); }
+  QString stringValue() const { return description(); }  // the description
 
   NSComparisonResult compareNumber(const NSNumber* other) const;
   bool isEqualToNumber(const NSNumber* other) const;
 
   bool isEqual(const NSObject* other) const override;
   uint64_t hash() const override;
-  QString description() const override;  // "1", "0", "-3", "2.5" (booleans as 1 and 0)
+  // "1", "0", "-3", "2.5" (booleans as 1 and 0); a double with at most 16 significant digits
+  // ("%0.16g": 0.1 is "0.1"), so it may not read back to the same double.
+  QString description() const override;
   NSComparisonResult compare(const Id& other) override;
   Id copyWithZone(void*) const override { return Id(const_cast<NSNumber*>(this)); }
 
@@ -57,7 +59,9 @@ public:
   // double; a text reading as 0 gives a boolean when it starts with "y" or "t" (true) or
   // "n" or "f" (false), else nil. The error is never set.
   Ref<NSNumber> initWithStringRepresentationError(const QString& string, Ref<NSError>* error);
-  QString stringRepresentation() const { return description(); }
+  // The description, except that a double is written in the shortest text that reads back to
+  // the same double.
+  QString stringRepresentation() const;
   // Exact equality unless one of the two is a double; then a relative difference of at
   // most 1e-7. false for nil or a non-number.
   bool isEqualFuzzy(const Id& other) override;
@@ -66,7 +70,7 @@ public:
   int64_t hbintegerValue() const { return longLongValue(); }
   uint64_t hbunsignedIntegerValue() const { return unsignedLongLongValue(); }
   // An element named `name` (nil: "number") with "value" = "true"/"false" for booleans and
-  // the description otherwise; reading gives booleans for "true"/"false" and otherwise the
+  // the string representation otherwise; reading gives booleans for "true"/"false" and otherwise the
   // double value of the text. A missing "value" attribute is an error of HBErrorDomain, 32.
   Ref<NSXMLElement> XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) const;
   Ref<NSNumber> initWithXMLElementCoderError(const Ref<NSXMLElement>& element, const Ref<HBXMLCoder>& coder,
@@ -91,6 +95,12 @@ private:
     double d;
   } value_{};
 };
+
+namespace HB::detail {
+// The shortest text that reads back to exactly `value` ("0.1", "1e+100", "-0", "nan", "inf",
+// "-inf"): for stored text that is read again and whose format nothing else fixes.
+QString roundTripDoubleText(double value);
+}  // namespace HB::detail
 
 namespace NS {
 // Explicit boxing of scalars: NS::box(3), NS::box(2.5), NS::box(true).

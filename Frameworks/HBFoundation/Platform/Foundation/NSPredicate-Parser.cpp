@@ -683,8 +683,10 @@ private:
     expectPunct("(");
     std::vector<Ref<NSExpression>> arguments = expressionList(")");
     QString selector = name.text;
-    if (name.kind == TokenKind::Identifier && selector.compare(u"now"_qs, Qt::CaseInsensitive) != 0) {
-      selector += u':';  // sum(x) is sum:(x)
+    if (name.kind == TokenKind::Identifier && selector.compare(u"now"_qs, Qt::CaseInsensitive) == 0) {
+      selector = u"now"_qs;
+    } else if (name.kind == TokenKind::Identifier && !arguments.empty()) {
+      selector += u':';  // sum(x) is sum:(x); random() has no arguments and no colon
     }
     try {
       return expressionUnit(NSExpression::expressionForFunctionArguments(selector, std::move(arguments)));

@@ -19,6 +19,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -243,6 +244,35 @@ private:
   }
 };
 
+// libplist writes every <real> with 17 significant digits ("0.10000000000000001"); each
+// finite one becomes the shortest text that reads back to the same double ("0.1"). Text
+// elsewhere in the document is escaped, so "<real>" only ever opens a real.
+QByteArray withShortestReals(const QByteArray& xml) {
+  static constexpr char kOpen[] = "<real>", kClose[] = "</real>";
+  constexpr qsizetype openLength = sizeof kOpen - 1, closeLength = sizeof kClose - 1;
+  QByteArray result;
+  result.reserve(xml.size());
+  qsizetype done = 0;
+  for (qsizetype open = xml.indexOf(kOpen); open >= 0; open = xml.indexOf(kOpen, done)) {
+    const qsizetype start = open + openLength, close = xml.indexOf(kClose, start);
+    if (close < 0) break;
+    const char* first = xml.constData() + start;
+    const char* last = xml.constData() + close;
+    double value = 0;
+    const auto [stop, status] = std::from_chars(first, last, value);
+    result.append(xml.constData() + done, start - done);
+    if (status == std::errc() && stop == last && std::isfinite(value)) {
+      result.append(HB::detail::roundTripDoubleText(value).toLatin1());
+    } else {
+      result.append(first, close - start);
+    }
+    result.append(kClose, closeLength);
+    done = close + closeLength;
+  }
+  result.append(xml.constData() + done, xml.size() - done);
+  return result;
+}
+
 }  // namespace
 
 Id NSPropertyListSerialization::propertyListWithDataOptionsFormatError(const QByteArray& data,
@@ -304,6 +334,7 @@ QByteArray NSPropertyListSerialization::dataWithPropertyListFormatOptionsError(c
   QByteArray result(bytes, qsizetype(length));
   if (format == NSPropertyListXMLFormat_v1_0) {
     plist_to_xml_free(bytes);
+    result = withShortestReals(result);
   } else {
     plist_to_bin_free(bytes);
   }

@@ -63,7 +63,8 @@ public:
   Id mutableCopyWithZone(void*) const override;
 
   // MARK: NSSet(NSKeyValueCoding)
-  // A set of each member's value for the key (NSNull for nil); "@" keys are collection operators.
+  // A set of each member's value for the key, without the members whose value is nil; "@"
+  // keys are collection operators.
   Id valueForKey(const QString& key) override;
   // Sets the value on every member.
   void setValueForKey(const Id& value, const QString& key) override;

@@ -299,9 +299,15 @@ QString NSUndoManager::redoActionName() const {
   return redoStack_.back()->actionName;
 }
 
-QString NSUndoManager::undoMenuItemTitle() { return undoMenuTitleForUndoActionName(undoActionName()); }
+QString NSUndoManager::undoMenuItemTitle() {
+  if (!canUndo()) return QString();
+  return undoMenuTitleForUndoActionName(undoActionName());
+}
 
-QString NSUndoManager::redoMenuItemTitle() { return redoMenuTitleForUndoActionName(redoActionName()); }
+QString NSUndoManager::redoMenuItemTitle() {
+  if (redoStack_.empty()) return QString();  // not canRedo(), which posts a checkpoint
+  return redoMenuTitleForUndoActionName(redoActionName());
+}
 
 QString NSUndoManager::undoMenuTitleForUndoActionName(const QString& actionName) {
   if (actionName.isEmpty()) return QStringLiteral("Undo");

@@ -120,6 +120,8 @@ public:
   virtual void setActionName(const QString& actionName);
   QString undoActionName() const;  // "" when there is none
   QString redoActionName() const;  // "" when there is none
+  // The menu title of the next undo ("Undo", "Undo Move"); a null string when there is
+  // nothing to undo. Likewise for redo.
   virtual QString undoMenuItemTitle();
   virtual QString redoMenuItemTitle();
   // "Undo" for an empty name, else "Undo <name>"; likewise "Redo".

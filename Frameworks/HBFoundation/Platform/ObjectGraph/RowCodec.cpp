@@ -131,7 +131,10 @@ bool RowCodec::encode(NSAttributeType type, const Id& value, StoredValue& stored
       }
       const Ref<NSNumber> number = value.as<NSNumber>();
       if (!number) return failEncode(error, type, value, key, u"not a number"_qs);
-      stored = NSDecimalNumber::decimalNumberWithString(number->description())->description();
+      // A double as its shortest text, which reads back to the same double: 0.1 is "0.1".
+      const QString text = number->kind() == NSNumber::KindDouble ? HB::detail::roundTripDoubleText(number->doubleValue())
+                                                                  : number->description();
+      stored = NSDecimalNumber::decimalNumberWithString(text)->description();
       return true;
     }
     case NSDoubleAttributeType:
@@ -245,7 +248,7 @@ bool RowCodec::decode(NSAttributeType type, const StoredValue& stored, Id& value
       } else if (const auto* i = std::get_if<int64_t>(&stored)) {
         value = Id(QString::number(*i));
       } else {
-        value = Id(QString::number(std::get<double>(stored), 'g', 17));
+        value = Id(HB::detail::roundTripDoubleText(std::get<double>(stored)));  // saved again as this text
       }
       return true;
     }

@@ -148,10 +148,17 @@ TEST(NSCollection, MutationsKeepOrderAndRemoveEveryEqualElement) {
 TEST(NSCollection, DescriptionsFollowThePlatformLayout) {
   // The own description() of arrays and sets is their HBExtensions log form (tested there);
   // arrays and sets nested in dictionaries keep the platform layout.
+  // A nested collection's text starts with its own indent, after "key = " or the element's.
   EXPECT_EQ(NSDictionary::of({{u"s"_qs, NSSet::of({NSArray::of({NS::box(1), u"two words"_qs, NSNull::null()})})}})->description(),
-            u"{\n    s = {(\n        (\n            1,\n            \"two words\",\n            <null>\n        )\n    )};\n}"_qs);
+            u"{\n    s =     {(\n                (\n            1,\n            \"two words\",\n            <null>\n        )\n    )};\n}"_qs);
   EXPECT_EQ(NSDictionary::of({{u"b"_qs, NSArray::of({u"x"_qs})}, {u"a"_qs, NS::box(1)}})->description(),
-            u"{\n    a = 1;\n    b = (\n        x\n    );\n}"_qs);
+            u"{\n    a = 1;\n    b =     (\n        x\n    );\n}"_qs);
+  EXPECT_EQ(NSDictionary::of({{NS::box(1), NSDictionary::of({{NS::box(2), NS::box(3)}})}})->description(),
+            u"{\n    1 =     {\n        2 = 3;\n    };\n}"_qs);
+  EXPECT_EQ(NSDictionary::of({{u"k"_qs, NSArray::of({NSArray::of({NS::box(1)}), NS::box(2)})}})->description(),
+            u"{\n    k =     (\n                (\n            1\n        ),\n        2\n    );\n}"_qs);
+  EXPECT_EQ(NSDictionary::of({{u"e"_qs, NSDictionary::dictionary()}, {u"f"_qs, NSArray::array()}})->description(),
+            u"{\n    e =     {\n    };\n    f =     (\n    );\n}"_qs);
 }
 
 }  // namespace

@@ -55,6 +55,22 @@ TEST(NSExpression, ValuesFromATable) {
       {"TERNARY($v > 3, 'big', 'small')", Id(u"big"_qs), NSConditionalExpressionType},
       {"SUBQUERY(sizes, $s, $s >= 2)", NSArray::of({integer(3), integer(2)}), NSSubqueryExpressionType},
       {"SELF.name", Id(u"Ada"_qs), NSKeyPathExpressionType},
+      {"median(sizes)", integer(2), NSFunctionExpressionType},
+      {"median({4, 1, 3, 2})", number(2.5), NSFunctionExpressionType},  // an even count: the mean of the middle two
+      {"median({})", nullptr, NSFunctionExpressionType},
+      {"mode({1, 3, 2, 3, 1})", NSArray::of({integer(1), integer(3)}), NSFunctionExpressionType},  // every most frequent value
+      {"mode({})", NSArray::array(), NSFunctionExpressionType},
+      {"stddev({2, 4, 4, 4, 5, 5, 7, 9})", number(2), NSFunctionExpressionType},  // of the population
+      {"trunc(-2.7) + trunc(7)", number(5), NSFunctionExpressionType},
+      {"exp(0) + ln(1)", number(1), NSFunctionExpressionType},
+      {"log(1000)", number(3), NSFunctionExpressionType},  // base 10
+      {"bitwiseAnd:with:(12, 10)", integer(8), NSFunctionExpressionType},
+      {"bitwiseOr:with:(12, 10)", integer(14), NSFunctionExpressionType},
+      {"bitwiseXor:with:(12, 10)", integer(6), NSFunctionExpressionType},
+      {"leftshift:by:(3, 4)", integer(48), NSFunctionExpressionType},
+      {"rightshift:by:(-16, 2)", integer(-4), NSFunctionExpressionType},
+      {"onesComplement:(0)", integer(-1), NSFunctionExpressionType},
+      {"noindex:(name)", Id(u"Ada"_qs), NSFunctionExpressionType},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format);
@@ -66,6 +82,34 @@ TEST(NSExpression, ValuesFromATable) {
     EXPECT_TRUE(NS::isEqual(NSExpression::expressionWithFormat(e->description()), e)) << e->description().toStdString();
   }
   EXPECT_TRUE(NSExpression::expressionWithFormat(u"SELF"_qs)->expressionValueWithObjectContext(object, nullptr) == Id(object));
+}
+
+TEST(NSExpression, RandomAnswersANumberFromZeroToBelowOne) {
+  const Ref<NSExpression> e = NSExpression::expressionWithFormat(u"random()"_qs);
+  EXPECT_EQ(e->description(), u"random()"_qs);
+  EXPECT_TRUE(NS::isEqual(NSExpression::expressionWithFormat(e->description()), e));
+  for (int i = 0; i < 100; ++i) {
+    const double value = NS::unbox<double>(e->expressionValueWithObjectContext(nullptr, nullptr));
+    EXPECT_GE(value, 0.0);
+    EXPECT_LT(value, 1.0);
+  }
+}
+
+TEST(NSExpression, WrittenTextOfFunctionsParsesAgain) {
+  for (const char* text : {"median:(sizes)", "mode:({1, 2})", "stddev:(sizes)", "trunc:(1.5)", "exp:(1)", "ln:(x)",
+                           "log:(x)", "bitwiseAnd:with:(a, 1)", "bitwiseOr:with:(a, 1)", "bitwiseXor:with:(a, 1)",
+                           "leftshift:by:(a, 2)", "rightshift:by:(a, 2)", "onesComplement:(a)", "noindex:(a)"}) {
+    SCOPED_TRACE(text);
+    const Ref<NSExpression> e = NSExpression::expressionWithFormat(QString::fromUtf8(text));
+    EXPECT_EQ(e->description(), QString::fromUtf8(text));
+  }
+  // Shifts beyond the width of an integer, and by a negative count.
+  const auto value = [](const char* format) {
+    return NSExpression::expressionWithFormat(QString::fromUtf8(format))->expressionValueWithObjectContext(nullptr, nullptr);
+  };
+  EXPECT_TRUE(NS::isEqual(value("leftshift:by:(1, 64)"), integer(0)));
+  EXPECT_TRUE(NS::isEqual(value("rightshift:by:(-1, 70)"), integer(-1)));
+  EXPECT_EQ(HB::Testing::raisedName([&] { value("leftshift:by:(1, -1)"); }), NSInvalidArgumentException);
 }
 
 TEST(NSExpression, BadFunctionArgumentsRaise) {

@@ -158,6 +158,12 @@ TEST_F(KeyValueCoding, ArrayMapsNilToNullAndSetsEveryElement) {
   EXPECT_EQ(a->duration() + b->duration(), 18);
 }
 
+TEST_F(KeyValueCoding, SetLeavesMembersWithNilValuesOut) {
+  EXPECT_TRUE(NS::isEqual(NSSet::of({a, root})->valueForKey(u"parent"_qs), NSSet::of({root})));
+  EXPECT_TRUE(NS::isEqual(NSSet::of({a, b})->valueForKeyPath(u"parent.parent"_qs), NSSet::set()));
+  EXPECT_TRUE(NS::isEqual(NSSet::of({a, root})->valueForKeyPath(u"parent.title"_qs), NSSet::of({u"root"_qs})));
+}
+
 TEST_F(KeyValueCoding, SettersThroughRowsEntriesAndPaths) {
   a->setValueForKey(u"renamed"_qs, u"title"_qs);
   EXPECT_EQ(a->title(), u"renamed"_qs);

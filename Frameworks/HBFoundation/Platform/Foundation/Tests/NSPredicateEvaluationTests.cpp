@@ -198,6 +198,20 @@ TEST_F(NSPredicateEvaluation, AnyAllAndNoneOverCollections) {
   EXPECT_EQ(HB::Testing::raisedName([&] { holds(u"ANY name == 'x'"_qs, alice_); }), NSInvalidArgumentException);
 }
 
+// A set's values leave nil out where an array's hold NSNull, so a path through a set goes on
+// past members whose value is nil.
+TEST_F(NSPredicateEvaluation, PathsThroughSetsLeaveNilValuesOut) {
+  bea_->setParent(root_);  // Bob has no parent
+  CHECK_ROWS(alice_,
+             {"ANY children.parent.name == 'Root'", true},
+             {"ALL children.parent.name == 'Root'", true},
+             {"ANY children.parent == nil", false},
+             {"children.parent.@count == 1", true},
+             {"ANY children.parent.parent.name == 'Root'", false});
+  CHECK_ROWS(NSArray::of({bob_, bea_}), {"ANY parent == nil", true}, {"ANY parent == nil AND ANY parent != nil", true});
+  CHECK_ROWS(NSSet::of({bob_, bea_}), {"ANY parent == nil", false}, {"ALL parent.age == 60", true});
+}
+
 TEST_F(NSPredicateEvaluation, StringOptionsWithNonAsciiText) {
   const Ref<PredicatePerson> composed = PredicatePerson::make(u"\u00e9t\u00e9"_qs, 1);     // "été", precomposed
   const Ref<PredicatePerson> decomposed = PredicatePerson::make(u"e\u0301te\u0301"_qs, 1);  // "été", decomposed

@@ -98,6 +98,25 @@ TEST(NSPropertyListSerialization, DatesKeepFractionsInBinaryAndStayWithinLibplis
   EXPECT_EQ(error->code(), NSPropertyListWriteInvalidError);
 }
 
+TEST(NSPropertyListSerialization, XMLWritesEachRealInItsShortestExactText) {
+  const double values[] = {0.1, -0.99, 0.1 + 0.2, 1.0 / 3, 1e100, 5e-324, 3.0};
+  Ref<NSMutableArray> reals = NSMutableArray::array();
+  for (double v : values) reals->addObject(NS::box(v));
+  reals->addObject(u"<real>0.10000000000000001</real>"_qs);  // text is escaped and left alone
+  const QByteArray data = write(reals, NSPropertyListXMLFormat_v1_0);
+  for (const char* text : {"<real>0.1</real>", "<real>-0.99</real>", "<real>0.30000000000000004</real>",
+                           "<real>0.3333333333333333</real>", "<real>1e+100</real>", "<real>5e-324</real>",
+                           "<real>3</real>", "&lt;real&gt;0.10000000000000001&lt;/real&gt;"}) {
+    EXPECT_TRUE(data.contains(text)) << text << "\n" << data.toStdString();
+  }
+  const Ref<NSArray> back = read(data).as<NSArray>();
+  ASSERT_TRUE(back);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(back->objectAtIndex(i).as<NSNumber>()->doubleValue(), values[i]) << i;
+    EXPECT_EQ(back->objectAtIndex(i).as<NSNumber>()->kind(), NSNumber::KindDouble) << i;
+  }
+}
+
 TEST(NSPropertyListSerialization, XMLWriterSortsKeys) {
   const QByteArray xml = write(NSDictionary::of({{u"b"_qs, u"2"_qs}, {u"a"_qs, u"1"_qs}, {u"C"_qs, u"3"_qs}}),
                                NSPropertyListXMLFormat_v1_0);

@@ -228,9 +228,11 @@ TEST_F(NSUndoManagerTest, UndoClosesAnOpenTopLevelGroupFirst) {
 }
 
 TEST_F(NSUndoManagerTest, ActionNamesAndMenuTitles) {
-  EXPECT_EQ(undo->undoMenuItemTitle(), u"Undo"_qs);
-  EXPECT_EQ(undo->redoMenuItemTitle(), u"Redo"_qs);
+  // Nothing to undo or redo: no title at all.
+  EXPECT_TRUE(undo->undoMenuItemTitle().isNull());
+  EXPECT_TRUE(undo->redoMenuItemTitle().isNull());
   setInGroup(1, u"Typing"_qs);
+  EXPECT_TRUE(undo->redoMenuItemTitle().isNull());
   setInGroup(2, u"Move"_qs);
   EXPECT_EQ(undo->undoActionName(), u"Move"_qs);
   EXPECT_EQ(undo->undoMenuItemTitle(), u"Undo Move"_qs);
@@ -249,6 +251,10 @@ TEST_F(NSUndoManagerTest, ActionNamesAndMenuTitles) {
   EXPECT_EQ(undo->undoMenuItemTitle(), u"Undo"_qs);
   EXPECT_EQ(undo->undoMenuTitleForUndoActionName(u"Paste"_qs), u"Undo Paste"_qs);
   EXPECT_EQ(undo->redoMenuTitleForUndoActionName(u""_qs), u"Redo"_qs);
+  undo->undo();
+  undo->undo();
+  EXPECT_TRUE(undo->undoMenuItemTitle().isNull());
+  EXPECT_EQ(undo->redoMenuItemTitle(), u"Redo Typing"_qs);
 }
 
 TEST_F(NSUndoManagerTest, RemovingATargetsActionsDropsTheGroupsItEmpties) {

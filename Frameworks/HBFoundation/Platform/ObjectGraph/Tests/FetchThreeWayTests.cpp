@@ -309,8 +309,9 @@ TEST_F(FetchThreeWayTest, SQLMemoryOverSQLiteAndTheInMemoryStoreAgree) {
       {"ALL", "ALL projects.title BEGINSWITH 'Z'", {}, 0, 0, false},
       {"NONE", "NONE reports.age > 30", {}, 0, 0, false},
       {"ANY through a to-one", "ANY employer.staff.age > 45", {}, 0, 0, false},
-      // Every report has an employer: memory raises for a nil inside a key path over a set.
       {"ANY then a to-one", "ANY reports.employer.name ==[c] 'gamma'", {}, 0, 0, false},
+      // Gamma has no city: a path over a set leaves the nil out, as the join does.
+      {"ANY then a nil to-one", "ANY reports.employer.city.name == 'Nowhere'", {}, 0, 0, false},
       {"@count", "reports.@count >= 2", {}, 0, 0, false},
       {"@count zero", "projects.@count == 0", {}, 0, 0, false},
       {"@count through a nil to-one", "employer.staff.@count == 0", {}, 0, 0, false},

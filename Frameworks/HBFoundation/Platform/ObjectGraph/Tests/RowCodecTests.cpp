@@ -103,6 +103,7 @@ TEST(RowCodec, ReadsWhatColumnAffinityMadeOfTheStoredValue) {
       {"IntegerAsIntegralReal", NSInteger32AttributeType, 3.0, NSNumber::numberWithInt(3)},
       {"DoubleAsInteger", NSDoubleAttributeType, int64_t(2), NSNumber::numberWithDouble(2.0)},
       {"DateAsInteger", NSDateAttributeType, int64_t(60), NSDate::dateWithTimeIntervalSinceReferenceDate(60)},
+      {"StringAsReal", NSStringAttributeType, 0.1, Id(u"0.1"_qs)},  // the shortest text of the double
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
