@@ -22,6 +22,7 @@
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
 #include "HBFoundation/ValueTypes/HBVersion.h"
 
 #include <QDir>
@@ -320,7 +321,8 @@ TEST(HBManagedObjectModel, APreparedModelAndItsDefinitionsGoWithTheLastReference
   parts->expectFreed();
 }
 
-// A document opened and closed again and again keeps none of its models, contexts or objects.
+// A document opened and closed (its context disposed) again and again keeps none of its
+// models, contexts or objects.
 TEST(HBManagedObjectModel, OpeningAndClosingADocumentFreesItsModel) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -353,8 +355,10 @@ TEST(HBManagedObjectModel, OpeningAndClosingADocumentFreesItsModel) {
       weakContext = context;
       weakProject = project;
       weakTask = task;
+      context->dispose();  // the document closes
     }
-    EXPECT_FALSE(weakContext.lock());
+    // Work the context queued on the main queue runs first; then nothing holds it.
+    EXPECT_TRUE(HB::Testing::runMainLoopUntil([&] { return !weakContext.lock(); }));
     EXPECT_FALSE(weakCoordinator.lock());
     EXPECT_FALSE(weakStore.lock());
     EXPECT_FALSE(weakProject.lock());
