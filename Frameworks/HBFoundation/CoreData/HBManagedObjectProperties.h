@@ -16,11 +16,12 @@ namespace HB {
 // The definition of one key for each entity a typed accessor met: after the first call per
 // entity a read is one scan of a short list, without a lookup by name. Keyed by the object's
 // entity rather than its class, so a class used by two models (tests, migrations) never reads
-// a definition of the other model. The slot keeps those entities and definitions alive: they
-// belong to models that live for the process. Any thread.
+// a definition of the other model. The slot holds the entities weakly: a closed document's
+// model goes, and its entries are dropped when the next entity is added. Any thread.
 class AccessorSlot {
 public:
   explicit AccessorSlot(const char* key) : key_(key) {}
+  ~AccessorSlot();
   AccessorSlot(const AccessorSlot&) = delete;
   AccessorSlot& operator=(const AccessorSlot&) = delete;
 
@@ -32,15 +33,18 @@ public:
 
 private:
   struct Entry {
-    Ref<NSObject> entity;  // an HBEntityDescription
-    Ref<NSObject> definition;  // an HBPropertyDefinition
-    HBPropertyDefinition* raw = nullptr;
+    const NSObject* entity = nullptr;  // an HBEntityDescription, compared by address first
+    // Alive exactly while `entity` is the entity met (a later one may reuse the address).
+    WeakRef<NSObject> liveEntity;
+    HBPropertyDefinition* definition = nullptr;  // owned by the entity
   };
   using Entries = std::vector<Entry>;
 
   const char* key_;
-  std::atomic<const Entries*> entries_{nullptr};  // snapshots live for the process
-  std::mutex mutex_;                               // serialises publishing
+  std::atomic<const Entries*> entries_{nullptr};
+  std::mutex mutex_;  // serialises publishing and guards retired_
+  // Snapshots replaced while readers may still scan them; freed with the slot.
+  std::vector<const Entries*> retired_;
 };
 
 }  // namespace HB

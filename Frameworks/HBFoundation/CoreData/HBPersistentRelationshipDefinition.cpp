@@ -44,12 +44,12 @@ Ref<HBPropertyDefinition> HBPersistentRelationshipDefinition::inverseRelationshi
 }
 
 Ref<HBPropertyDefinition> HBPersistentRelationshipDefinition::crossStoreRelationshipRecordProperty() const {
-  return crossStoreRelationshipRecordProperty_.load();
+  return crossStoreRelationshipRecordProperty_.lock();
 }
 
 void HBPersistentRelationshipDefinition::setCrossStoreRelationshipRecordProperty(
     const Ref<HBPropertyDefinition>& property) {
-  crossStoreRelationshipRecordProperty_.store(property);
+  crossStoreRelationshipRecordProperty_ = property;
 }
 
 Ref<HBValueType> HBPersistentRelationshipDefinition::createValueType() {

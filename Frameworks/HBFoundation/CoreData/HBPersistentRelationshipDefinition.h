@@ -26,6 +26,8 @@ public:
   // The destination entity's definition named like the inverse; nil without an inverse.
   Ref<HBPropertyDefinition> inverseRelationshipDefinition() const;
   // The definition that records this relationship when it crosses stores; nil otherwise.
+  // Held weakly: the record holds this relationship, and the entity holds both. Set while the
+  // entity is prepared, before the model is shared.
   Ref<HBPropertyDefinition> crossStoreRelationshipRecordProperty() const;
   void setCrossStoreRelationshipRecordProperty(const Ref<HBPropertyDefinition>& property);
 
@@ -36,5 +38,5 @@ protected:
 
 private:
   uint64_t persistentRelationshipIndex_ = 0;
-  AtomicRef<HBPropertyDefinition> crossStoreRelationshipRecordProperty_;
+  WeakRef<HBPropertyDefinition> crossStoreRelationshipRecordProperty_;
 };

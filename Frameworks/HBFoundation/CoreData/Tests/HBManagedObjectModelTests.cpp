@@ -1,10 +1,13 @@
 // HBManagedObjectModel: locating and reading model files, the rebuild into HB entities,
 // preparation (explicit and when a coordinator freezes the model), versions, the overwrite of
-// version identifiers, and the entity lookups of every model.
+// version identifiers, the entity lookups of every model, and a model freed with its last
+// reference.
 #include "HBFoundation/CoreData/HBManagedObjectModel.h"
 
 #include "HBFoundation/CoreData/HBEntityDescription.h"
 #include "HBFoundation/CoreData/HBManagedObject.h"
+#include "HBFoundation/CoreData/HBManagedObjectContext.h"
+#include "HBFoundation/CoreData/HBPersistentRelationshipDefinition.h"
 #include "HBFoundation/CoreData/HBPropertyDefinition.h"
 #include "HBFoundation/Errors/HBErrorComponents.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
@@ -14,9 +17,12 @@
 #include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
+#include "HBFoundation/Platform/Testing/HBTestSupport.h"
 #include "HBFoundation/ValueTypes/HBVersion.h"
 
 #include <QDir>
@@ -24,6 +30,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -217,6 +225,24 @@ TEST_F(HBManagedObjectModelFileTest, ReadsAModelAndPreparesItWhenACoordinatorTak
       u"Model"_qs, HBVersion::alloc()->initWithMajorMinor(4, 0), bundle));
 }
 
+TEST_F(HBManagedObjectModelFileTest, AModelReadFromAFileGoesWithItsLastReference) {
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "observing");
+    WeakRef<HBManagedObjectModel> weakModel;
+    WeakRef<NSEntityDescription> weakTask;
+    {
+      const Ref<HBManagedObjectModel> model = HBManagedObjectModel::modelWithNameVersionFromBundle(
+          u"Model"_qs, HBVersion::alloc()->initWithMajorMinor(2, 1), bundle);
+      ASSERT_TRUE(model);
+      if (frozen) ASSERT_TRUE(NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model));
+      weakModel = model;
+      weakTask = model->entityNamed(u"Task"_qs);
+    }
+    EXPECT_FALSE(weakModel.lock());
+    EXPECT_FALSE(weakTask.lock());
+  }
+}
+
 TEST(NSManagedObjectModelHBExtensions, FindsEntitiesByExactClassAndByName) {
   const Ref<HBManagedObjectModel> model = HBManagedObjectModel::alloc()->initWithModel(sourceModel());
   const Ref<NSEntityDescription> task = model->entityNamed(u"Task"_qs);
@@ -228,6 +254,117 @@ TEST(NSManagedObjectModelHBExtensions, FindsEntitiesByExactClassAndByName) {
                           NSSet::of({task, model->entityNamed(u"Milestone"_qs), model->entityNamed(u"Summary"_qs)})));
   EXPECT_TRUE(NS::isEqual(model->entitiesWithNamesIncludeSubentities(NSArray::of({u"Task"_qs, u"None"_qs}), false),
                           NSSet::of({task})));
+}
+
+// A prepared model whose definitions reach one another: a tree, a relationship and its
+// inverse, a derived property, and a transient relationship recorded by fooCSR. Its classes
+// make no accessors, so no class keeps an entity.
+Ref<HBManagedObjectModel> linkedModel() {
+  objectgraph::ModelBuilder b;
+  b.entity(u"Project"_qs).attribute(u"name"_qs, NSStringAttributeType);
+  b.toMany(u"tasks"_qs, u"Task"_qs).inverse(u"project"_qs).deleteRule(NSCascadeDeleteRule);
+  b.toOne(u"foo"_qs, u"Task"_qs).transient();
+  b.attribute(u"fooCSR"_qs, NSStringAttributeType);
+  b.entity(u"Task"_qs).attribute(u"title"_qs, NSStringAttributeType);
+  b.index(u"byTitle"_qs, {u"title"_qs});
+  b.toOne(u"project"_qs, u"Project"_qs).inverse(u"tasks"_qs);
+  b.entity(u"Milestone"_qs).parent(u"Task"_qs);
+  QString problem;
+  const Ref<NSManagedObjectModel> source = b.build(&problem);
+  EXPECT_TRUE(source) << problem.toStdString();
+  if (!source) return nullptr;
+  const Ref<HBManagedObjectModel> model = HBManagedObjectModel::alloc()->initWithModel(source);
+  model->prepareEntities();
+  return model;
+}
+
+struct WeakLinkedParts {
+  explicit WeakLinkedParts(const Ref<HBManagedObjectModel>& m) : model(m) {
+    const Ref<HBEntityDescription> projectEntity = m->entityNamed(u"Project"_qs).as<HBEntityDescription>();
+    const Ref<HBEntityDescription> taskEntity = m->entityNamed(u"Task"_qs).as<HBEntityDescription>();
+    project = projectEntity;
+    task = taskEntity;
+    milestone = m->entityNamed(u"Milestone"_qs);
+    tasks = projectEntity->propertyForKey(u"tasks"_qs);
+    foo = projectEntity->propertyForKey(u"foo"_qs);
+    fooRecord = projectEntity->propertyForKey(u"fooCSR"_qs);
+    standard = taskEntity->propertyForKey(HBManagedObject_canBeInDerivedRelationship_Name);
+    EXPECT_TRUE(milestone.lock() && tasks.lock() && standard.lock());
+    // The cross-store link is made in both directions.
+    EXPECT_EQ(foo.lock().as<HBPersistentRelationshipDefinition>()->crossStoreRelationshipRecordProperty(),
+              fooRecord.lock());
+    EXPECT_EQ(fooRecord.lock()->crossStoreRelationshipProperty(), foo.lock());
+  }
+  void expectFreed() const {
+    EXPECT_FALSE(model.lock());
+    EXPECT_FALSE(project.lock());
+    EXPECT_FALSE(task.lock());
+    EXPECT_FALSE(milestone.lock());
+    EXPECT_FALSE(tasks.lock());
+    EXPECT_FALSE(foo.lock());
+    EXPECT_FALSE(fooRecord.lock());
+    EXPECT_FALSE(standard.lock());
+  }
+  WeakRef<HBManagedObjectModel> model;
+  WeakRef<HBEntityDescription> project, task;
+  WeakRef<NSEntityDescription> milestone;
+  WeakRef<HBPropertyDefinition> tasks, foo, fooRecord, standard;
+};
+
+TEST(HBManagedObjectModel, APreparedModelAndItsDefinitionsGoWithTheLastReference) {
+  std::optional<WeakLinkedParts> parts;
+  {
+    const Ref<HBManagedObjectModel> model = linkedModel();
+    ASSERT_TRUE(model);
+    parts.emplace(model);
+  }
+  parts->expectFreed();
+}
+
+// A document opened and closed (its context disposed) again and again keeps none of its
+// models, contexts or objects.
+TEST(HBManagedObjectModel, OpeningAndClosingADocumentFreesItsModel) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::optional<WeakLinkedParts> parts;
+    WeakRef<NSPersistentStoreCoordinator> weakCoordinator;
+    WeakRef<NSPersistentStore> weakStore;
+    WeakRef<HBManagedObjectContext> weakContext;
+    WeakRef<NSManagedObject> weakProject, weakTask;
+    {
+      const Ref<HBManagedObjectModel> model = linkedModel();
+      ASSERT_TRUE(model);
+      parts.emplace(model);
+      const Ref<NSPersistentStoreCoordinator> coordinator =
+          NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
+      ASSERT_TRUE(coordinator);
+      const Ref<NSPersistentStore> store = coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(
+          u"InMemory"_qs, QString(), nullptr, nullptr, nullptr);
+      ASSERT_TRUE(store);
+      const Ref<HBManagedObjectContext> context = HBManagedObjectContext::alloc()->init();
+      context->setPersistentStoreCoordinator(coordinator);
+      const Ref<NSManagedObject> project =
+          NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Project"_qs, context);
+      const Ref<NSManagedObject> task =
+          NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Milestone"_qs, context);
+      task->setValueForKey(Id(project), u"project"_qs);
+      Ref<NSError> error;
+      ASSERT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+      weakCoordinator = coordinator;
+      weakStore = store;
+      weakContext = context;
+      weakProject = project;
+      weakTask = task;
+      context->dispose();  // the document closes
+    }
+    // Work the context queued on the main queue runs first; then nothing holds it.
+    EXPECT_TRUE(HB::Testing::runMainLoopUntil([&] { return !weakContext.lock(); }));
+    EXPECT_FALSE(weakCoordinator.lock());
+    EXPECT_FALSE(weakStore.lock());
+    EXPECT_FALSE(weakProject.lock());
+    EXPECT_FALSE(weakTask.lock());
+    parts->expectFreed();
+  }
 }
 
 }  // namespace

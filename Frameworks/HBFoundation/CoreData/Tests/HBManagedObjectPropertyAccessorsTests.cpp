@@ -282,4 +282,35 @@ TEST_F(HBManagedObjectPropertyAccessorsTest, LastValuesWithoutKeepingAreTheCurre
   EXPECT_EQ(value, untouched) << "outs stay untouched when the object keeps no last values";
 }
 
+// Typed accessors keep no model: a document opened and closed again and again leaves none
+// of its models behind, though each one's entities met the same accessors.
+TEST(HBManagedObjectPropertyAccessors, TypedAccessorsLetClosedModelsGo) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    WeakRef<HBManagedObjectModel> weakModel;
+    WeakRef<HBEntityDescription> weakTaskEntity, weakMilestoneEntity;
+    WeakRef<HBManagedObjectContext> weakContext;
+    {
+      objectgraph::ModelBuilder builder;
+      Stack stack(describeModel(builder));
+      const Ref<MOTask> task = stack.insert<MOTask>(u"Task"_qs);
+      const Ref<MOMilestone> milestone = stack.insert<MOMilestone>(u"Milestone"_qs);
+      task->setTitle(u"task"_qs);
+      milestone->setDeadline(u"Friday"_qs);
+      milestone->addSubtasks(NSSet::setWithObject(Id(task)));
+      EXPECT_EQ(task->title(), u"task"_qs);
+      EXPECT_EQ(milestone->subtasks()->count(), 1u);
+      weakModel = stack.model;
+      weakTaskEntity = stack.entity(u"Task"_qs);
+      weakMilestoneEntity = stack.entity(u"Milestone"_qs);
+      weakContext = stack.context;
+      stack.context->dispose();
+    }
+    EXPECT_TRUE(HB::Testing::runMainLoopUntil([&] { return !weakContext.lock(); }));
+    EXPECT_FALSE(weakModel.lock());
+    EXPECT_FALSE(weakTaskEntity.lock());
+    EXPECT_FALSE(weakMilestoneEntity.lock());
+  }
+}
+
 }  // namespace

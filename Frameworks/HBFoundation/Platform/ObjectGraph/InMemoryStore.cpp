@@ -113,4 +113,23 @@ bool InMemoryStore::importRows(const std::vector<RowRef>& rows, Ref<NSError>* er
   return true;
 }
 
+void InMemoryStore::willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator) {
+  super::willRemoveFromPersistentStoreCoordinator(coordinator);
+  dropRows();
+}
+
+void InMemoryStore::coordinatorWillDeallocate() {
+  super::coordinatorWillDeallocate();
+  dropRows();
+}
+
+void InMemoryStore::dropRows() {
+  std::unordered_map<const NSEntityDescription*, std::unordered_map<int64_t, RowRef>> rows;
+  {
+    std::lock_guard lock(rowsMutex_);
+    rows.swap(tables_);
+  }
+  // Released outside the lock: rows release IDs, and IDs their entities and stores.
+}
+
 }  // namespace objectgraph

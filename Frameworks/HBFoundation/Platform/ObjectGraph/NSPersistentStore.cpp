@@ -95,6 +95,8 @@ void NSPersistentStore::didAddToPersistentStoreCoordinator(const Ref<NSPersisten
 
 void NSPersistentStore::willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>&) {}
 
+void NSPersistentStore::coordinatorWillDeallocate() {}
+
 Ref<NSError> NSPersistentStore::unsupportedOperationError(const QString& operation) {
   return NSError::errorWithDomainCodeUserInfo(
       NSCocoaErrorDomain, NSPersistentStoreOperationError,

@@ -165,6 +165,9 @@ public:
   virtual bool loadMetadata(Ref<NSError>* error);
   virtual void didAddToPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
   virtual void willRemoveFromPersistentStoreCoordinator(const Ref<NSPersistentStoreCoordinator>& coordinator);
+  // Called by a coordinator being deallocated for each store it still holds: from then on no
+  // coordinator reaches the store (IDs may still name it). The base does nothing.
+  virtual void coordinatorWillDeallocate();
 
   // MARK: Backend (see above)
   virtual objectgraph::RowRef loadRow(const Ref<NSManagedObjectID>& objectID, Ref<NSError>* error);

@@ -75,10 +75,12 @@ bool sameStoreURL(const Ref<NSURL>& a, const Ref<NSURL>& b) {
 NSPersistentStoreCoordinator::NSPersistentStoreCoordinator() = default;
 
 NSPersistentStoreCoordinator::~NSPersistentStoreCoordinator() {
-  // Stores outlive their coordinator while IDs name them: they must not point at it.
+  // Stores outlive their coordinator while IDs name them: they must not point at it, and they
+  // let go of what they hold for it (the in-memory store's rows hold IDs that hold the store).
   for (const Ref<NSPersistentStore>& s : stores_) {
     NSPersistentStoreCoordinator* self = this;
     s->coordinator_.compare_exchange_strong(self, nullptr);
+    s->coordinatorWillDeallocate();
   }
 }
 

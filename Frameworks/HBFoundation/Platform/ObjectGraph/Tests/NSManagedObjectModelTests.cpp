@@ -1,20 +1,28 @@
 // NSManagedObjectModel: freezing (notification, immutability, refusal), version hashes and
-// compatibility with store metadata, templates with substitution variables, copies.
+// compatibility with store metadata, templates with substitution variables, copies, and a
+// model freed with its last reference.
 #include "HBFoundation/Platform/ObjectGraph/ModelBuilder-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/ModelFreezer-Internal.h"
 #include "HBFoundation/Platform/ObjectGraph/NSAttributeDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSEntityDescription.h"
+#include "HBFoundation/Platform/ObjectGraph/NSFetchIndexDescription.h"
 #include "HBFoundation/Platform/ObjectGraph/NSFetchRequest.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObject.h"
+#include "HBFoundation/Platform/ObjectGraph/NSManagedObjectContext.h"
 #include "HBFoundation/Platform/ObjectGraph/NSPersistenceConstants.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStore.h"
+#include "HBFoundation/Platform/ObjectGraph/NSPersistentStoreCoordinator.h"
 #include "HBFoundation/Platform/ObjectGraph/NSRelationshipDescription.h"
 #include "HBFoundation/Platform/Foundation/NSArray.h"
 #include "HBFoundation/Platform/Foundation/NSData.h"
 #include "HBFoundation/Platform/Foundation/NSDictionary.h"
+#include "HBFoundation/Platform/Foundation/NSError.h"
 #include "HBFoundation/Platform/Foundation/NSException.h"
 #include "HBFoundation/Platform/Foundation/NSMutableDictionary.h"
 #include "HBFoundation/Platform/Foundation/NSNumber.h"
 #include "HBFoundation/Platform/Foundation/NSPredicate.h"
 #include "HBFoundation/Platform/Foundation/NSSet.h"
+#include "HBFoundation/Platform/Foundation/NSURL.h"
 #include "HBFoundation/Platform/Runtime/NSClass.h"
 
 #include "HBFoundation/Platform/Testing/HBTestSupport.h"
@@ -25,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -344,6 +353,116 @@ TEST(NSManagedObjectModel, CopiesAreEditableAndPointAtTheirOwnEntities) {
   EXPECT_EQ(branch->destinationEntity(), copy->entityNamed(u"Branch"_qs));
   EXPECT_EQ(branch->inverseRelationship(), copy->entityNamed(u"Branch"_qs)->relationshipNamed(u"commits"_qs));
   EXPECT_TRUE(frozenHashes(copy)->isEqual(model->entityVersionHashesByName().get()));
+}
+
+// Weak references to a model and to parts of it that point at one another: an entity tree,
+// a relationship and its inverse, an index over an attribute.
+struct WeakModelParts {
+  explicit WeakModelParts(const Ref<NSManagedObjectModel>& m) : model(m) {
+    const Ref<NSEntityDescription> commitEntity = m->entityNamed(u"Commit"_qs);
+    const Ref<NSEntityDescription> branchEntity = m->entityNamed(u"Branch"_qs);
+    commit = commitEntity;
+    regularCommit = m->entityNamed(u"RegularCommit"_qs);
+    branch = commitEntity->relationshipNamed(u"branch"_qs);
+    commits = branchEntity->relationshipNamed(u"commits"_qs);
+    name = branchEntity->propertyNamed(u"name"_qs);
+    index = branchEntity->indexes()->firstObject().as<NSFetchIndexDescription>();
+    EXPECT_TRUE(regularCommit.lock() && commits.lock() && name.lock() && index.lock());
+  }
+  void expectFreed(const char* how) const {
+    SCOPED_TRACE(how);
+    EXPECT_FALSE(model.lock());
+    EXPECT_FALSE(commit.lock());
+    EXPECT_FALSE(regularCommit.lock());
+    EXPECT_FALSE(branch.lock());
+    EXPECT_FALSE(commits.lock());
+    EXPECT_FALSE(name.lock());
+    EXPECT_FALSE(index.lock());
+  }
+  WeakRef<NSManagedObjectModel> model;
+  WeakRef<NSEntityDescription> commit, regularCommit;
+  WeakRef<NSRelationshipDescription> branch, commits;
+  WeakRef<NSPropertyDescription> name;
+  WeakRef<NSFetchIndexDescription> index;
+};
+
+Ref<NSManagedObjectModel> indexedLogModel() {
+  return logModel([](ModelBuilder& b) { b.index(u"byName"_qs, {u"name"_qs}); });
+}
+
+TEST(NSManagedObjectModel, AModelAndItsPartsGoWithTheLastReference) {
+  const std::vector<std::pair<const char*, std::function<void(const Ref<NSManagedObjectModel>&)>>> uses = {
+      {"built", [](const Ref<NSManagedObjectModel>&) {}},
+      {"frozen", [](const Ref<NSManagedObjectModel>& m) { frozenHashes(m); }},
+      {"copied", [](const Ref<NSManagedObjectModel>& m) { EXPECT_TRUE(m->copy()); }},
+      {"emptied", [](const Ref<NSManagedObjectModel>& m) { m->setEntities(nullptr); }},
+  };
+  for (const auto& [how, use] : uses) {
+    std::optional<WeakModelParts> parts;
+    {
+      const Ref<NSManagedObjectModel> model = indexedLogModel();
+      ASSERT_TRUE(model);
+      parts.emplace(model);
+      use(model);
+    }
+    parts->expectFreed(how);
+  }
+}
+
+// A document opened and closed again and again keeps none of its models, coordinators,
+// contexts, stores or objects, whether its rows live in a file or in memory.
+TEST(NSManagedObjectModel, OpeningAndClosingADocumentFreesItsObjectGraph) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const QString& type : {QString(NSSQLiteStoreType), QString(NSInMemoryStoreType)}) {
+    const bool inFile = type == QString(NSSQLiteStoreType);
+    const Ref<NSURL> url = inFile ? NSURL::fileURLWithPath(folder.filePath(u"Log.sqlite"_qs)) : nullptr;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(type.toStdString() + " round " + std::to_string(round));
+      std::optional<WeakModelParts> parts;
+      WeakRef<NSPersistentStoreCoordinator> weakCoordinator;
+      WeakRef<NSPersistentStore> weakStore;
+      WeakRef<NSManagedObjectContext> weakContext;
+      WeakRef<NSManagedObject> weakBranch, weakCommit;
+      {
+        const Ref<NSManagedObjectModel> model = indexedLogModel();
+        ASSERT_TRUE(model);
+        parts.emplace(model);
+        const Ref<NSPersistentStoreCoordinator> coordinator =
+            NSPersistentStoreCoordinator::alloc()->initWithManagedObjectModel(model);
+        Ref<NSError> error;
+        const Ref<NSPersistentStore> store =
+            coordinator->addPersistentStoreWithTypeConfigurationURLOptionsError(type, QString(), url, nullptr, &error);
+        ASSERT_TRUE(store) << NS::description(error).toStdString();
+        const Ref<NSManagedObjectContext> context =
+            NSManagedObjectContext::alloc()->initWithConcurrencyType(NSMainQueueConcurrencyType);
+        context->setPersistentStoreCoordinator(coordinator);
+        const Ref<NSManagedObject> branch =
+            NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"Branch"_qs, context);
+        const Ref<NSManagedObject> commit =
+            NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(u"RegularCommit"_qs, context);
+        commit->setValueForKey(Id(branch), u"branch"_qs);
+        ASSERT_TRUE(context->saveError(&error)) << NS::description(error).toStdString();
+        // Rows saved by earlier rounds are read too, so faults and their rows are loaded.
+        const Ref<NSArray> branches =
+            context->executeFetchRequestError(NSFetchRequest::fetchRequestWithEntityName(u"Branch"_qs), &error);
+        ASSERT_TRUE(branches) << NS::description(error).toStdString();
+        EXPECT_EQ(branches->count(), uint64_t(inFile ? round + 1 : 1));
+        for (const Id& element : *branches) NS::count(element.as<NSManagedObject>()->valueForKey(u"commits"_qs));
+        weakCoordinator = coordinator;
+        weakStore = store;
+        weakContext = context;
+        weakBranch = branch;
+        weakCommit = commit;
+      }
+      EXPECT_FALSE(weakContext.lock());
+      EXPECT_FALSE(weakCoordinator.lock());
+      EXPECT_FALSE(weakStore.lock());
+      EXPECT_FALSE(weakBranch.lock());
+      EXPECT_FALSE(weakCommit.lock());
+      parts->expectFreed("closed");
+    }
+  }
 }
 
 }  // namespace
