@@ -28,7 +28,7 @@ void NSManagedObjectContext::invalidateObjectsOfRemovedStore(const Ref<NSPersist
     NSManagedObject* p = o.get();
     const bool changed = o->isInserted_ || o->isUpdated_ || o->isDeleted_;
     for (objectgraph::ObjectSet* set :
-         {&inserted_, &updated_, &deleted_, &pendingInserted_, &pendingUpdated_, &pendingDeleted_}) {
+         {&inserted_, &updated_, &deleted_, &pendingInserted_, &pendingUpdated_, &pendingDeleted_, &pendingUndeleted_}) {
       set->erase(p);
     }
     prepared_.erase(p);

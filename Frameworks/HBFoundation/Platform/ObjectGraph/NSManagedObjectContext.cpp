@@ -309,18 +309,7 @@ void NSManagedObjectContext::insertObject(const Ref<NSManagedObject>& object) {
     // A deleted, unsaved object comes back: awakeFromInsert still sees it deleted, then the
     // deletion is cancelled; its values stay.
     object->awakeFromInsert();
-    object->isDeleted_ = false;
-    pendingDeleted_.erase(object.get());
-    deleted_.erase(object.get());
-    prepared_.erase(object.get());
-    deletedValues_.erase(object.get());
-    if (object->objectID_->isTemporaryID()) {
-      object->isInserted_ = true;
-      pendingInserted_.insert(object.get());
-    } else {
-      noteUpdated(object.get());
-    }
-    ++changeCount_;
+    cancelDeletion(object.get());
     updateHasChanges();
     return;
   }
@@ -410,7 +399,8 @@ void NSManagedObjectContext::processPendingChanges() {
 
 void NSManagedObjectContext::processPendingChangesOnQueue() {
   assertQueue();
-  if (pendingInserted_.empty() && pendingUpdated_.empty() && pendingDeleted_.empty() && pendingRefreshed_.empty()) {
+  if (pendingInserted_.empty() && pendingUpdated_.empty() && pendingDeleted_.empty() && pendingRefreshed_.empty() &&
+      pendingUndeleted_.empty()) {
     return;
   }
   // 1. Deletions: prepareForDeletion, then the delete rules, until nothing new is deleted.
@@ -443,14 +433,16 @@ void NSManagedObjectContext::processPendingChangesOnQueue() {
   const std::vector<Ref<NSManagedObject>> inserted = pendingInserted_.items();
   const std::vector<Ref<NSManagedObject>> deleted = pendingDeleted_.items();
   const std::vector<Ref<NSManagedObject>> updated = pendingUpdated_.items();
+  const std::vector<Ref<NSManagedObject>> undeleted = pendingUndeleted_.items();
   const std::vector<Id> refreshedNow(pendingRefreshed_.items().begin(), pendingRefreshed_.items().end());
   pendingRefreshed_.clear();
+  pendingUndeleted_.clear();
   pendingInserted_.clear();
   pendingDeleted_.clear();
   pendingUpdated_.clear();
   prepared_.clear();
   // 2. Undo registration: one action for this processing.
-  if (undoManager_ && undoManager_->isUndoRegistrationEnabled()) registerUndo(inserted, deleted, updated);
+  if (undoManager_ && undoManager_->isUndoRegistrationEnabled()) registerUndo(inserted, deleted, undeleted);
   oldValues_.clear();
   deletedValues_.clear();
 
@@ -485,63 +477,6 @@ void NSManagedObjectContext::processPendingChangesOnQueue() {
   if (info->count() == 0) return;
   NSNotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
       NSManagedObjectContextObjectsDidChangeNotification, Id(this), info->copy().as<NSDictionary>());
-}
-
-void NSManagedObjectContext::registerUndo(const std::vector<Ref<NSManagedObject>>& inserted,
-                                          const std::vector<Ref<NSManagedObject>>& deleted,
-                                          const std::vector<Ref<NSManagedObject>>& updated) {
-  std::vector<Ref<NSManagedObject>> undoInserts;
-  for (const auto& o : inserted) {
-    if (!o->isDeleted_) undoInserts.push_back(o);
-  }
-  std::vector<std::pair<Ref<NSManagedObject>, std::vector<Id>>> undoDeletes;
-  for (const auto& o : deleted) {
-    auto it = deletedValues_.find(o.get());
-    undoDeletes.emplace_back(o, it == deletedValues_.end() ? std::vector<Id>() : it->second);
-  }
-  std::vector<std::pair<Ref<NSManagedObject>, std::vector<std::pair<QString, Id>>>> undoUpdates;
-  for (auto& [object, values] : oldValues_) {
-    if (object->isInserted_ && !object->isDeleted_) continue;
-    undoUpdates.emplace_back(Ref<NSManagedObject>(object), values);
-  }
-  (void)updated;
-  if (undoInserts.empty() && undoDeletes.empty() && undoUpdates.empty()) return;
-  undoManager_->registerUndoWithTargetHandler(
-      Id(this), [undoInserts, undoDeletes, undoUpdates](Id target) {
-        Ref<NSManagedObjectContext> context = target.as<NSManagedObjectContext>();
-        for (const auto& [o, values] : undoDeletes) {
-          if (o->context_ != context.get()) continue;
-          context->undeleteObject(o.get(), values);
-          o->awakeFromSnapshotEvents(NSSnapshotEventUndoDeletion);
-        }
-        for (const auto& [o, values] : undoUpdates) {
-          if (o->context_ != context.get()) continue;
-          for (auto it = values.rbegin(); it != values.rend(); ++it) o->setValueForKey(it->second, it->first);
-          o->awakeFromSnapshotEvents(NSSnapshotEventUndoUpdate);
-        }
-        for (const auto& o : undoInserts) {
-          if (o->context_ != context.get()) continue;
-          context->deleteObject(o);
-          o->awakeFromSnapshotEvents(NSSnapshotEventUndoInsertion);
-        }
-        // The reverse is registered in the group being undone (redo).
-        context->processPendingChanges();
-      });
-}
-
-void NSManagedObjectContext::undeleteObject(NSManagedObject* object, const std::vector<Id>& values) {
-  if (!object->isDeleted_) return;
-  object->isDeleted_ = false;
-  deleted_.erase(object);
-  pendingDeleted_.erase(object);
-  prepared_.erase(object);
-  if (object->objectID_->isTemporaryID()) {
-    object->isInserted_ = true;
-    pendingInserted_.insert(object);
-  }
-  ++changeCount_;
-  if (!values.empty()) object->restoreValues(values);
-  updateHasChanges();
 }
 
 // MARK: Saving
@@ -840,7 +775,13 @@ void NSManagedObjectContext::rollback() {
   }
   for (const auto* set : {&updated_, &pendingUpdated_, &deleted_, &pendingDeleted_}) {
     for (const auto& o : set->items()) {
-      if (!o->objectID_->isTemporaryID()) reverting.push_back(o);
+      // A deleted object that never reached a store (inserted, or back from a saved deletion)
+      // leaves with the other insertions.
+      if (o->isFault_ || o->row_) {
+        reverting.push_back(o);
+      } else if (o->isDeleted_) {
+        leaving.push_back(o);
+      }
     }
   }
   inserted_.clear();
@@ -849,6 +790,7 @@ void NSManagedObjectContext::rollback() {
   pendingInserted_.clear();
   pendingUpdated_.clear();
   pendingDeleted_.clear();
+  pendingUndeleted_.clear();
   prepared_.clear();
   oldValues_.clear();
   deletedValues_.clear();
@@ -895,6 +837,7 @@ void NSManagedObjectContext::reset() {
   pendingUpdated_.clear();
   pendingDeleted_.clear();
   pendingRefreshed_.clear();
+  pendingUndeleted_.clear();
   prepared_.clear();
   oldValues_.clear();
   deletedValues_.clear();

@@ -188,9 +188,28 @@ private:
   void noteUpdated(NSManagedObject* object);
   void noteOldValue(NSManagedObject* object, const QString& key, const Id& value);
   void updateHasChanges();
+
+  // MARK: Undo (NSManagedObjectContext-Undo.cpp)
+  // A deleted object, as undo sees it:
+  //   registered, pending deletion  --processing-->  registered, deleted (rules ran)
+  //   registered, deleted           --save-->        left: no context, no identity-map entry,
+  //                                                   its row gone (the undo action keeps it)
+  //   either deleted state          --undo-->        registered again under its own ID, values
+  //                                                   restored: updated when its row is in the
+  //                                                   store, else inserted (a left object's row
+  //                                                   is written again by the next save)
+  // Each undone deletion is listed in pendingUndeleted_, so the redo deletes it again.
+  // One action for this processing: deletes the inserted and undeleted objects, brings the
+  // deleted ones back, gives updated ones their old values; then processes, which registers
+  // the reverse (redo).
   void registerUndo(const std::vector<Ref<NSManagedObject>>& inserted, const std::vector<Ref<NSManagedObject>>& deleted,
-                    const std::vector<Ref<NSManagedObject>>& updated);
-  void undeleteObject(NSManagedObject* object, const std::vector<Id>& values);
+                    const std::vector<Ref<NSManagedObject>>& undeleted);
+  // Brings a deleted object back (registered here, or left through a save of this context)
+  // with the values it had when deleted; false when it cannot come back here.
+  bool undeleteObject(NSManagedObject* object, const std::vector<Id>& values);
+  // Ends the deletion of a registered object: inserted again when it has no stored row, else
+  // updated.
+  void cancelDeletion(NSManagedObject* object);
   bool validateChanges(Ref<NSError>* error);
   void forgetObject(NSManagedObject* object);
   std::vector<Ref<NSManagedObject>> takeRegisteredObjects();
@@ -231,6 +250,7 @@ private:
   // each pending deletion's values.
   std::unordered_map<NSManagedObject*, std::vector<std::pair<QString, Id>>> oldValues_;
   std::unordered_map<NSManagedObject*, std::vector<Id>> deletedValues_;
+  objectgraph::ObjectSet pendingUndeleted_;  // processed deletions undone since the last processing
   bool hasChanges_ = false;
   uint64_t changeCount_ = 0;  // raised by every change (willSave rounds)
   objectgraph::ObjectSet pendingRefreshed_;  // listed as "refreshed" by the next processing
