@@ -52,7 +52,9 @@ TEST(Pool, BlockingWaitsLetThePoolGrow) {
 
 // Holds every worker in a wait the pool does not know about (so it does not grow), until
 // grant() frees some; the rest are freed when the occupation ends. Before it waits, each
-// occupying block runs `first`.
+// occupying block runs `first`. Waiting for every worker to be occupied fails only when run
+// with other tests in one process and a worker grown by an earlier test leaves meanwhile;
+// ctest runs each test in a fresh process with the base thread count.
 struct Occupation {
   std::mutex mutex;
   std::condition_variable changed;
@@ -90,8 +92,6 @@ struct Occupation {
 // take them highest first.
 TEST(Pool, HigherPriorityRunsFirst) {
   Occupation occupation;
-  // Fails only when run with other tests in one process and a worker grown by an earlier test
-  // leaves meanwhile; ctest runs each test in a fresh process with the base thread count.
   ASSERT_TRUE(occupation.occupied.waitFor(occupation.workers));
   std::vector<Priority> order;  // appended under occupation.mutex
   EventCounter ran;
