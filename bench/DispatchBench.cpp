@@ -40,12 +40,17 @@ double secondsOf(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs ours and the baseline alternately, so drift in the machine hits both alike.
+// Runs ours and the baseline alternately, so drift in the machine hits both alike. Each run
+// starts after a pause, so the other side's workers, which may spin a while after their last
+// task, have gone to sleep rather than taking processors from it.
 void compare(const char* name, const std::function<void()>& ours,
              const std::function<void()>& baseline) {
+  constexpr auto kSettle = std::chrono::milliseconds(200);
   double bestOurs = 1e9, bestBaseline = 1e9;
   for (int round = 0; round < kRounds; ++round) {
+    std::this_thread::sleep_for(kSettle);
     bestOurs = std::min(bestOurs, secondsOf(ours));
+    std::this_thread::sleep_for(kSettle);
     bestBaseline = std::min(bestBaseline, secondsOf(baseline));
   }
   std::printf("%-44s ours %8.1f ms   baseline %8.1f ms   ratio %.2f\n", name, bestOurs * 1e3,
