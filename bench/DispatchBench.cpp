@@ -1,6 +1,13 @@
 // DispatchBench: the dispatch core against plain baselines: many small blocks on a concurrent
-// queue versus Boost.Asio's thread pool, and serial-queue hand-overs versus a mutex and
-// condition variable between two threads. Prints each ratio ours/baseline (goal <= 1.2).
+// queue versus Boost.Asio's thread pool and (when found) oneTBB's task_group, and serial-queue
+// hand-overs versus a mutex and condition variable between two threads. Prints each ratio
+// ours/baseline (goals: <= 1.5 against task_group, <= 1.2 against the hand-over pair).
+// oneTBB first: one of its members is named like a Qt keyword macro.
+#if HB_BENCH_HAS_TBB
+#include <tbb/global_control.h>
+#include <tbb/task_group.h>
+#endif
+
 #include "HBFoundation/Platform/Dispatch/Group.h"
 #include "HBFoundation/Platform/Dispatch/Pool.h"
 #include "HBFoundation/Platform/Dispatch/Queue.h"
@@ -33,12 +40,17 @@ double secondsOf(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs ours and the baseline alternately, so drift in the machine hits both alike.
+// Runs ours and the baseline alternately, so drift in the machine hits both alike. Each run
+// starts after a pause, so the other side's workers, which may spin a while after their last
+// task, have gone to sleep rather than taking processors from it.
 void compare(const char* name, const std::function<void()>& ours,
              const std::function<void()>& baseline) {
+  constexpr auto kSettle = std::chrono::milliseconds(200);
   double bestOurs = 1e9, bestBaseline = 1e9;
   for (int round = 0; round < kRounds; ++round) {
+    std::this_thread::sleep_for(kSettle);
     bestOurs = std::min(bestOurs, secondsOf(ours));
+    std::this_thread::sleep_for(kSettle);
     bestBaseline = std::min(bestBaseline, secondsOf(baseline));
   }
   std::printf("%-44s ours %8.1f ms   baseline %8.1f ms   ratio %.2f\n", name, bestOurs * 1e3,
@@ -64,6 +76,16 @@ void smallBlocksOnAsioPool(boost::asio::thread_pool& pool) {
   }
   done.wait();
 }
+
+#if HB_BENCH_HAS_TBB
+void smallBlocksOnTaskGroup() {
+  tbb::task_group group;
+  for (int i = 0; i < kBlocks; ++i) {
+    group.run([] { gSink.fetch_add(1, std::memory_order_relaxed); });
+  }
+  group.wait();
+}
+#endif
 
 // A block hops from one serial queue to the other until kHandOvers hops were made.
 struct PingPong {
@@ -115,6 +137,16 @@ int main() {
   boost::asio::thread_pool asioPool(threads);
   compare("1,000,000 blocks, concurrent queue vs asio", smallBlocksOnConcurrentQueue,
           [&] { smallBlocksOnAsioPool(asioPool); });
+#if HB_BENCH_HAS_TBB
+  {
+    // The calling thread joins the work in wait(), so the workers number one fewer.
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    compare("1,000,000 blocks, concurrent queue vs tbb", smallBlocksOnConcurrentQueue,
+            smallBlocksOnTaskGroup);
+  }
+#else
+  std::printf("oneTBB not found at configure time: no task_group baseline\n");
+#endif
   compare("100,000 hand-overs, serial queues vs cv", handOversBetweenSerialQueues,
           handOversBetweenThreads);
   asioPool.join();

@@ -8,6 +8,7 @@ PACKAGES=(
   libxml2-dev libyaml-dev libical-dev libsparsehash-dev libplist-dev libmodpbase64-dev
   libgsf-1-dev libsecret-1-dev libsystemd-dev systemtap-sdt-dev libldap-dev libsasl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libtbb-dev  # the dispatch benchmark's task_group baseline
 )
 
 missing=()

@@ -10,8 +10,20 @@ namespace dispatch {
 ConcurrentQueue::ConcurrentQueue(QString label) : Queue(std::move(label)) {}
 
 Priority ConcurrentQueue::priority() const {
+  const int fixed = fixedPriority_.load(std::memory_order_relaxed);
+  if (fixed != kFollowsTarget) return Priority(fixed);
   const QueueRef target = targetQueue();
   return target ? target->priority() : Priority::Default;
+}
+
+void ConcurrentQueue::targetChanged(const QueueRef& target) {
+  int fixed = kFollowsTarget;
+  if (!target) {
+    fixed = int(Priority::Default);
+  } else if (dynamic_cast<const GlobalQueue*>(target.get())) {
+    fixed = int(target->priority());
+  }
+  fixedPriority_.store(fixed, std::memory_order_relaxed);
 }
 
 bool ConcurrentQueue::tryStartWithoutLock() {

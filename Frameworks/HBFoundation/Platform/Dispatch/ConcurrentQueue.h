@@ -33,6 +33,7 @@ protected:
   void taskFinished(bool isBarrier) override;
   void suspended() override;
   void resumed() override;
+  void targetChanged(const QueueRef& target) override;
   Priority priority() const override;
 
 private:
@@ -53,6 +54,10 @@ private:
   void syncAs(Block block, bool isBarrier);
 
   std::atomic<uint64_t> state_{0};
+  // The priority when there is no target or a global one (those never change theirs), read
+  // on every submit without the target's lock; kFollowsTarget asks the target each time.
+  static constexpr int kFollowsTarget = -1;
+  std::atomic<int> fixedPriority_{int(Priority::Default)};
   std::mutex mutex_;
   std::deque<Item> items_;       // guarded by mutex_
   bool isBarrierRunning_ = false;  // guarded by mutex_

@@ -25,6 +25,7 @@ void Object::resume() {
 void Object::setTargetQueue(QueueRef queue) {
   std::lock_guard lock(targetMutex_);
   target_ = std::move(queue);
+  targetChanged(target_);
 }
 
 QueueRef Object::targetQueue() const {

@@ -54,6 +54,10 @@ protected:
   virtual void resumed() {}
   // Whether suspend() and resume() count at all; the global queues ignore them.
   virtual bool isSuspendable() const { return true; }
+  // The target queue was set to target (nil: none). Runs under the lock guarding the target,
+  // so calls come in the order the targets were set; must not call targetQueue() or
+  // setTargetQueue().
+  virtual void targetChanged(const QueueRef& /*target*/) {}
 
 private:
   void destroy() noexcept;

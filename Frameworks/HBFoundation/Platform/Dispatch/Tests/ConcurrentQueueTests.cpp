@@ -103,6 +103,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConcurrentQueueBarrier,
                            return std::string(info.param.name);
                          });
 
+// Many plain blocks with a barrier every so often, submitted faster than they run: each barrier
+// runs alone, after every block before it and before every block after it.
+TEST(ConcurrentQueue, BarriersRunAloneAmongManyBlocks) {
+  const QueueRef queue = Queue::createConcurrent("barriers");
+  const dispatch::GroupRef group = dispatch::Group::create();
+  constexpr int kBlocks = 20'000, kBarrierEvery = 500;
+  std::atomic<int> running{0}, finished{0}, barrierFaults{0}, blockFaults{0};
+  std::atomic<int> lastBarrier{-1};
+  for (int i = 0; i < kBlocks; ++i) {
+    if (i % kBarrierEvery == 0) {
+      queue->asyncBarrier([&, i] {
+        if (running.fetch_add(1) != 0 || finished.load() != i) ++barrierFaults;
+        std::this_thread::yield();  // let a wrongly started block show itself
+        lastBarrier = i;
+        if (running.fetch_sub(1) != 1) ++barrierFaults;
+        finished.fetch_add(1);
+      });
+      continue;
+    }
+    group->async(queue, [&, i] {
+      running.fetch_add(1);
+      if (lastBarrier.load() != i - i % kBarrierEvery) ++blockFaults;
+      running.fetch_sub(1);
+      finished.fetch_add(1);
+    });
+  }
+  queue->syncBarrier([] {});
+  EXPECT_TRUE(group->wait(Time::distantFuture()));
+  EXPECT_EQ(finished.load(), kBlocks);
+  EXPECT_EQ(barrierFaults.load(), 0);
+  EXPECT_EQ(blockFaults.load(), 0);
+}
+
 TEST(ConcurrentQueue, SyncWhileABarrierWaitsRunsAfterIt) {
   const QueueRef queue = Queue::createConcurrent("sync-after-barrier");
   const dispatch::SemaphoreRef release = dispatch::Semaphore::create(0);
