@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build ccache pkg-config g++
+  cmake ninja-build ccache pkg-config g++ mold
   qt6-base-dev libicu-dev libboost1.74-dev libssl-dev libsqlite3-dev zlib1g-dev libminizip-dev
   libxml2-dev libyaml-dev libical-dev libsparsehash-dev libplist-dev libmodpbase64-dev
   libgsf-1-dev libsecret-1-dev libsystemd-dev systemtap-sdt-dev libldap-dev libsasl2-dev

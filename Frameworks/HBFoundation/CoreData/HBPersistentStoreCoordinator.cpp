@@ -61,7 +61,7 @@ bool isReadOnly(const Ref<NSDictionary>& options) {
   return readOnly && readOnly->boolValue();
 }
 
-QString documentName(const Ref<NSURL>& url) { return url ? url->lastPathComponentWithoutExtension() : QString(); }
+QString storeDocumentName(const Ref<NSURL>& url) { return url ? url->lastPathComponentWithoutExtension() : QString(); }
 
 }  // namespace
 
@@ -303,7 +303,7 @@ Ref<NSError> HBPersistentStoreCoordinator::doubleCustomIdentifierErrorForDocumen
   const Ref<NSMutableDictionary> userInfo = NSMutableDictionary::dictionary();
   userInfo->setObjectForKey(
       NS::stringWithFormat(bundle->localizedString(u"error.crossStoreRelationship.doubleUUID.description"_qs),
-                           documentName(documentURL), documentName(existingURL)),
+                           storeDocumentName(documentURL), storeDocumentName(existingURL)),
       QString(NSLocalizedDescriptionKey));
   userInfo->setObjectForKey(bundle->localizedString(u"error.crossStoreRelationship.doubleUUID.recovery"_qs),
                             QString(NSLocalizedRecoverySuggestionErrorKey));

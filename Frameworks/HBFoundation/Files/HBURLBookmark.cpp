@@ -44,7 +44,7 @@ HB_STRING_CONSTANT(kBookmarkDataKey, "bookmarkData");
 // A coder that does not require secure coding hands out any class: the kind is checked here
 // too, so a damaged archive fails instead of filling a field with a foreign object.
 template <class T>
-Ref<T> decodeOfClass(const Ref<NSCoder>& coder, const QString& key) {
+Ref<T> decodeFieldOfClass(const Ref<NSCoder>& coder, const QString& key) {
   const Id value = coder->decodeObjectOfClassForKey(T::classObject(), key);
   const Ref<T> typed = value.as<T>();
   if (value && !typed && !coder->error()) {
@@ -101,9 +101,9 @@ Ref<HBURLBookmark> HBURLBookmark::initWithHostIDPathBookmarkData(const Ref<NSUUI
 
 Ref<HBURLBookmark> HBURLBookmark::initWithCoder(const Ref<NSCoder>& coder) {
   if (!coder) return nullptr;
-  const Ref<NSUUID> hostID = decodeOfClass<NSUUID>(coder, kHostIDKey);
-  const Ref<NSString> path = decodeOfClass<NSString>(coder, kPathKey);
-  const Ref<NSData> data = decodeOfClass<NSData>(coder, kBookmarkDataKey);
+  const Ref<NSUUID> hostID = decodeFieldOfClass<NSUUID>(coder, kHostIDKey);
+  const Ref<NSString> path = decodeFieldOfClass<NSString>(coder, kPathKey);
+  const Ref<NSData> data = decodeFieldOfClass<NSData>(coder, kBookmarkDataKey);
   if (coder->error()) return nullptr;
   return initWithHostIDPathBookmarkData(hostID, path ? path->string() : QString(), data ? data->data() : QByteArray());
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-Ref<HBTimeScaleTier> tierIn(const Ref<NSArray>& tiers, uint64_t index) {
+Ref<HBTimeScaleTier> tierInList(const Ref<NSArray>& tiers, uint64_t index) {
   return tiers->objectAtIndex(index).as<HBTimeScaleTier>();
 }
 
@@ -30,7 +30,7 @@ bool isStaleTrial(const Ref<HBTimeScaleBase>& trial, const Ref<NSArray>& tiers, 
   const Ref<NSArray> trialTiers = trial->tiers();
   if (trialTiers->count() != tiers->count()) return true;
   for (uint64_t i = 0, n = tiers->count(); i < n; ++i) {
-    const Ref<HBTimeScaleTier> tier = tierIn(tiers, i);
+    const Ref<HBTimeScaleTier> tier = tierInList(tiers, i);
     const Ref<HBTimeScaleTierBase> trialTier = trialTiers->objectAtIndex(i).as<HBTimeScaleTierBase>();
     if (trialTier->tier() != tier) return true;
     if (isLockedForSwitching(tier, options) && trialTier->unit() != tier->unit()) return true;
@@ -72,7 +72,7 @@ bool HBTimeScale::useCoarserUnitForTierIndexWithOptions(uint64_t index, uint32_t
   if (index >= count) return false;
   const Ref<HBTimeScaleParameters> units = parameters();
   const Ref<HBTimeScaleUnit> coarsestUnit = units->coarsestUnit();
-  const Ref<HBTimeScaleTier> tier = tierIn(tiers, index);
+  const Ref<HBTimeScaleTier> tier = tierInList(tiers, index);
   if (isLockedForSwitching(tier, options)) return false;
   if (tier->unit()->compare(coarsestUnit) == NSOrderedSame) return false;
 
@@ -83,7 +83,7 @@ bool HBTimeScale::useCoarserUnitForTierIndexWithOptions(uint64_t index, uint32_t
   Ref<HBTimeScaleUnit> startUnit = coarser;
   while (first > 0) {
     const Ref<HBTimeScaleUnit> finer = units->oneUnitFinerThanUnit(startUnit);
-    const Ref<HBTimeScaleTier> below = tierIn(tiers, first - 1);
+    const Ref<HBTimeScaleTier> below = tierInList(tiers, first - 1);
     if (below->unit()->distanceToUnit(finer) >= 0) break;
     if (isLockedForSwitching(below, options)) return false;
     --first;
@@ -95,7 +95,7 @@ bool HBTimeScale::useCoarserUnitForTierIndexWithOptions(uint64_t index, uint32_t
   Ref<HBTimeScaleUnit> running = coarser;
   while (end < count && running->compare(coarsestUnit) != NSOrderedSame) {
     const Ref<HBTimeScaleUnit> next = units->oneUnitCoarserThanUnit(running);
-    const Ref<HBTimeScaleTier> above = tierIn(tiers, end);
+    const Ref<HBTimeScaleTier> above = tierInList(tiers, end);
     if (above->unit()->distanceToUnit(next) >= 0) break;
     if (isLockedForSwitching(above, options)) return false;
     ++end;
@@ -124,7 +124,7 @@ Ref<HBTimeScaleBase> HBTimeScale::createNextFinerUnitConfigurationWithOptions(ui
   double bestMinimum = 1e10;
   Ref<HBTimeScaleUnit> previousUnit;
   for (uint64_t i = 0; i < count; ++i) {
-    const Ref<HBTimeScaleTier> tier = tierIn(tiers, i);
+    const Ref<HBTimeScaleTier> tier = tierInList(tiers, i);
     const Ref<HBTimeScaleUnit> unit = tier->unit();
     const Ref<HBTimeScaleUnit> below = previousUnit;
     previousUnit = unit;
@@ -138,7 +138,7 @@ Ref<HBTimeScaleBase> HBTimeScale::createNextFinerUnitConfigurationWithOptions(ui
     bool yieldsCandidate = true;
     Ref<HBTimeScaleUnit> running = unit;
     for (uint64_t k = i + 1; k < count; ++k) {
-      const Ref<HBTimeScaleTier> above = tierIn(tiers, k);
+      const Ref<HBTimeScaleTier> above = tierInList(tiers, k);
       const int32_t distance = running->distanceToUnit(above->unit());
       if (distance >= 0) {
         end = k;

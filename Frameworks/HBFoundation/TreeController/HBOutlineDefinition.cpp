@@ -41,9 +41,9 @@ HB_ON_LOAD {
 namespace {
 
 const QString kColumnDefinitions = QStringLiteral("columnDefinitions");
-const QString kSortDescriptors = QStringLiteral("sortDescriptors");
+const QString kOutlineSortDescriptors = QStringLiteral("sortDescriptors");
 const QString kColumn = QStringLiteral("column");
-const QString kSortDescriptor = QStringLiteral("sortDescriptor");
+const QString kOutlineSortDescriptor = QStringLiteral("sortDescriptor");
 
 // Whether every element of the list is of kind of the class (nil: an empty list).
 bool holdsOnly(const Ref<NSArray>& list, NSClass* cls) {
@@ -83,7 +83,7 @@ Ref<HBOutlineDefinition> HBOutlineDefinition::initWithPList(const Id& pList) {
 
   // Entries that do not read are skipped: the rest of the outline stays usable.
   const Ref<NSMutableArray> sortDescriptors = NSMutableArray::array();
-  for (const Id& entry : NS::enumerable(list(kSortDescriptors))) {
+  for (const Id& entry : NS::enumerable(list(kOutlineSortDescriptors))) {
     sortDescriptors->addObjectIfNotNil(HBSortDescriptor::alloc()->initWithPListContextError(entry, nullptr, nullptr));
   }
   const Ref<NSMutableArray> columns = NSMutableArray::array();
@@ -123,7 +123,7 @@ Ref<HBOutlineDefinition> HBOutlineDefinition::initWithXMLElementCoderError(const
       const Id column = HB::objectOfClassWithXMLElement(columnClass, child, coder, error);
       if (!column) return nullptr;
       columns->addObject(column);
-    } else if (child->name() == kSortDescriptor) {
+    } else if (child->name() == kOutlineSortDescriptor) {
       const Ref<HBSortDescriptor> sortDescriptor = classMethods.sortDescriptorFromXMLElementCoderError(child, coder, error);
       if (!sortDescriptor) return nullptr;
       if (!sortDescriptors) sortDescriptors = NSMutableArray::array();
@@ -138,7 +138,7 @@ Ref<HBOutlineDefinition> HBOutlineDefinition::initWithCoder(const Ref<NSCoder>& 
   const Id columns = coder->decodeObjectOfClassesForKey(NSSet::of({Id(array), Id(HBColumnDefinition::classObject())}),
                                                         kColumnDefinitions);
   const Id sortDescriptors = coder->decodeObjectOfClassesForKey(
-      NSSet::of({Id(array), Id(HBSortDescriptor::classObject())}), kSortDescriptors);
+      NSSet::of({Id(array), Id(HBSortDescriptor::classObject())}), kOutlineSortDescriptors);
   if (coder->error()) return nullptr;
   // The allowed classes admit a single element in place of the list, and a list of either kind.
   const Ref<NSArray> columnList = columns.as<NSArray>();
@@ -179,12 +179,12 @@ Ref<NSDictionary> HBOutlineDefinition::pListRepresentation() {
   for (const Id& object : NS::enumerable(sortDescriptors_)) {
     sortDescriptors->addObject(object.as<HBSortDescriptor>()->pListRepresentationWithObjectClasses(true));
   }
-  return NSDictionary::of({{Id(kColumnDefinitions), columns->copy()}, {Id(kSortDescriptors), sortDescriptors->copy()}});
+  return NSDictionary::of({{Id(kColumnDefinitions), columns->copy()}, {Id(kOutlineSortDescriptors), sortDescriptors->copy()}});
 }
 
 void HBOutlineDefinition::encodeWithCoder(const Ref<NSCoder>& coder) {
   coder->encodeObjectForKey(columnDefinitions_, kColumnDefinitions);
-  coder->encodeObjectForKey(sortDescriptors_, kSortDescriptors);
+  coder->encodeObjectForKey(sortDescriptors_, kOutlineSortDescriptors);
 }
 
 Ref<NSXMLElement> HBOutlineDefinition::XMLElementWithNameCoder(const QString& name, const Ref<HBXMLCoder>& coder) {

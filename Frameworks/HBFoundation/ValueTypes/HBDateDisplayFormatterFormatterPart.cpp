@@ -15,7 +15,7 @@ namespace {
 // Only at most this many characters of a pattern are read for the maximum width.
 constexpr qsizetype kMaximumPatternLength = 100;
 
-bool isAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isAsciiAlpha(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void HBDateDisplayFormatterFormatterPart::appendMaximumWidthStringsToForDateRang
       ++i;
       continue;
     }
-    if (quoted || !isAsciiLetter(c)) {
+    if (quoted || !isAsciiAlpha(c)) {
       fixedText.append(QChar(c));
       ++i;
       continue;

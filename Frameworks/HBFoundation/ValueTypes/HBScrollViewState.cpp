@@ -34,7 +34,7 @@ namespace {
 bool nearlyEqual(double a, double b) { return std::fabs(a - b) <= 0.0000001 * std::max(std::fabs(a), std::fabs(b)); }
 
 // The hash's truncation to 64 unsigned bits, defined for every double.
-uint64_t truncatedToUInt64(double value) {
+uint64_t truncatedOffsetToUInt64(double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return 0;
   return uint64_t(int64_t(value));
 }
@@ -116,9 +116,9 @@ bool HBScrollViewState::isEqualFuzzy(const Id& other) {
 }
 
 uint64_t HBScrollViewState::hash() const {
-  const uint64_t a = 37 * truncatedToUInt64(1000 * verticalPosition_ + 629);
-  const uint64_t b = 37 * truncatedToUInt64(1000 * horizontalPosition_ + double(a));
-  return truncatedToUInt64(1000 * scaling_ + double(b));
+  const uint64_t a = 37 * truncatedOffsetToUInt64(1000 * verticalPosition_ + 629);
+  const uint64_t b = 37 * truncatedOffsetToUInt64(1000 * horizontalPosition_ + double(a));
+  return truncatedOffsetToUInt64(1000 * scaling_ + double(b));
 }
 
 QString HBScrollViewState::description() const {

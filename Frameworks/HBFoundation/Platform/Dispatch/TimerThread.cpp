@@ -18,7 +18,7 @@ constexpr int64_t kWallRecheckNanoseconds = 1'000'000'000;
 // Far deadlines still wake the thread hourly; it keeps chrono's arithmetic far from overflow.
 constexpr int64_t kLongestSleepNanoseconds = 3600'000'000'000;
 
-int64_t saturatingAdd(int64_t a, int64_t b) {
+int64_t saturatingAddUpward(int64_t a, int64_t b) {
   int64_t sum;
   return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<int64_t>::max() : sum;
 }
@@ -42,7 +42,7 @@ TimerThread::TimerThread() {
 TimerThread::TimerId TimerThread::schedule(Time deadline, int64_t leewayNanoseconds, Block fire) {
   if (deadline.isDistantFuture()) return 0;
   const int kind = int(deadline.kind());
-  const int64_t latest = saturatingAdd(deadline.nanoseconds(), std::max<int64_t>(leewayNanoseconds, 0));
+  const int64_t latest = saturatingAddUpward(deadline.nanoseconds(), std::max<int64_t>(leewayNanoseconds, 0));
   std::lock_guard lock(mutex_);
   const TimerId id = nextId_++;
   entries_.emplace(id, Entry{deadline, latest, std::move(fire)});

@@ -32,9 +32,9 @@ HB_IMPLEMENT_CLASS(NSKeyedUnarchiver, NSCoder) {}
 
 namespace {
 
-constexpr int kMaximumDepth = 512;
+constexpr int kMaximumDecodingDepth = 512;
 
-QString escapedKey(const QString& key) { return key.startsWith(u'$') ? u'$' + key : key; }
+QString escapedArchiveKey(const QString& key) { return key.startsWith(u'$') ? u'$' + key : key; }
 
 Ref<NSError> readError(int64_t code, const QString& reason) {
   return NSError::errorWithDomainCodeUserInfo(
@@ -132,7 +132,7 @@ Id NSKeyedUnarchiver::corrupt(const QString& reason) {
 
 Id NSKeyedUnarchiver::archivedValueForKey(const QString& key) const {
   if (error() || !current_) return nullptr;
-  return current_->objectForKey(escapedKey(key));
+  return current_->objectForKey(escapedArchiveKey(key));
 }
 
 bool NSKeyedUnarchiver::containsValueForKey(const QString& key) { return bool(archivedValueForKey(key)); }
@@ -197,7 +197,7 @@ Id NSKeyedUnarchiver::decodeAt(uint64_t index, const Ref<NSSet>& classes, const 
   if (auto found = decoded_.find(index); found != decoded_.end()) return found->second;
   if (!dictionary) return stored;
   if (inProgress_.count(index)) return corrupt(QStringLiteral("Object %1 of the archive refers to itself").arg(index));
-  if (depth_ >= kMaximumDepth) return corrupt(u"The archive is nested too deeply"_qs);
+  if (depth_ >= kMaximumDecodingDepth) return corrupt(u"The archive is nested too deeply"_qs);
 
   inProgress_.insert(index);
   ++depth_;

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <unicode/calendar.h>
+#include <unicode/locid.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/locdspnm.h>
 #include <unicode/ucurr.h>
@@ -94,6 +95,10 @@ QString delimiter(const icu::Locale& locale, ULocaleDataDelimiterType type) {
 
 }  // namespace
 
+NSLocale::NSLocale() : icuLocale_(std::make_unique<icu::Locale>()) {}
+
+NSLocale::~NSLocale() = default;
+
 Ref<NSLocale> NSLocale::localeWithLocaleIdentifier(const QString& identifier) {
   return alloc()->initWithLocaleIdentifier(identifier);
 }
@@ -106,22 +111,22 @@ Ref<NSLocale> NSLocale::systemLocale() { return localeWithLocaleIdentifier(u""_q
 
 Ref<NSLocale> NSLocale::initWithLocaleIdentifier(const QString& identifier) {
   identifier_ = identifier.isNull() ? u""_qs : identifier;
-  icuLocale_ = icuLocaleForIdentifier(identifier_);
+  *icuLocale_ = icuLocaleForIdentifier(identifier_);
   return this;
 }
 
-QString NSLocale::languageCode() const { return QString::fromLatin1(icuLocale_.getLanguage()); }
-QString NSLocale::countryCode() const { return nonEmpty(icuLocale_.getCountry()); }
-QString NSLocale::scriptCode() const { return nonEmpty(icuLocale_.getScript()); }
-QString NSLocale::variantCode() const { return nonEmpty(icuLocale_.getVariant()); }
+QString NSLocale::languageCode() const { return QString::fromLatin1(icuLocale().getLanguage()); }
+QString NSLocale::countryCode() const { return nonEmpty(icuLocale().getCountry()); }
+QString NSLocale::scriptCode() const { return nonEmpty(icuLocale().getScript()); }
+QString NSLocale::variantCode() const { return nonEmpty(icuLocale().getVariant()); }
 
 QString NSLocale::calendarIdentifier() const {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icuLocale_, status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icuLocale(), status));
   if (U_FAILURE(status) || !calendar) return NSCalendarIdentifierGregorian;
   // ICU reads "@calendar=iso8601" as its Gregorian calendar with ISO week rules.
   char keyword[64] = {};
-  icuLocale_.getKeywordValue("calendar", keyword, sizeof keyword, status);
+  icuLocale().getKeywordValue("calendar", keyword, sizeof keyword, status);
   if (U_SUCCESS(status) && QLatin1StringView(keyword) == NSCalendarIdentifierISO8601) return NSCalendarIdentifierISO8601;
   return QString::fromLatin1(calendar->getType());
 }
@@ -136,47 +141,47 @@ Ref<NSCalendar> NSLocale::calendar() const {
 QString NSLocale::collationIdentifier() const {
   UErrorCode status = U_ZERO_ERROR;
   char keyword[64] = {};
-  const int32_t length = icuLocale_.getKeywordValue("collation", keyword, sizeof keyword, status);
+  const int32_t length = icuLocale().getKeywordValue("collation", keyword, sizeof keyword, status);
   return U_SUCCESS(status) && length > 0 ? QString::fromLatin1(keyword, length) : QString();
 }
 
 QString NSLocale::decimalSeparator() const {
-  return decimalSymbol(icuLocale_, icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+  return decimalSymbol(icuLocale(), icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
 }
 
 QString NSLocale::groupingSeparator() const {
-  return decimalSymbol(icuLocale_, icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+  return decimalSymbol(icuLocale(), icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
 }
 
 QString NSLocale::currencySymbol() const {
-  return decimalSymbol(icuLocale_, icu::DecimalFormatSymbols::kCurrencySymbol);
+  return decimalSymbol(icuLocale(), icu::DecimalFormatSymbols::kCurrencySymbol);
 }
 
 QString NSLocale::currencyCode() const {
-  if (!*icuLocale_.getCountry()) return QString();  // a language alone has no currency
+  if (!*icuLocale().getCountry()) return QString();  // a language alone has no currency
   UErrorCode status = U_ZERO_ERROR;
   UChar code[4] = {};
-  const int32_t length = ucurr_forLocale(icuLocale_.getName(), code, 4, &status);
+  const int32_t length = ucurr_forLocale(icuLocale().getName(), code, 4, &status);
   if (U_FAILURE(status) || length != 3) return QString();
   return QString(reinterpret_cast<const QChar*>(code), 3);
 }
 
 bool NSLocale::usesMetricSystem() const {
   UErrorCode status = U_ZERO_ERROR;
-  return ulocdata_getMeasurementSystem(icuLocale_.getName(), &status) != UMS_US;
+  return ulocdata_getMeasurementSystem(icuLocale().getName(), &status) != UMS_US;
 }
 
 QString NSLocale::measurementSystem() const {
   UErrorCode status = U_ZERO_ERROR;
-  switch (ulocdata_getMeasurementSystem(icuLocale_.getName(), &status)) {
+  switch (ulocdata_getMeasurementSystem(icuLocale().getName(), &status)) {
     case UMS_US: return u"U.S."_qs;
     case UMS_UK: return u"U.K."_qs;
     default: return u"Metric"_qs;
   }
 }
 
-QString NSLocale::quotationBeginDelimiter() const { return delimiter(icuLocale_, ULOCDATA_QUOTATION_START); }
-QString NSLocale::quotationEndDelimiter() const { return delimiter(icuLocale_, ULOCDATA_QUOTATION_END); }
+QString NSLocale::quotationBeginDelimiter() const { return delimiter(icuLocale(), ULOCDATA_QUOTATION_START); }
+QString NSLocale::quotationEndDelimiter() const { return delimiter(icuLocale(), ULOCDATA_QUOTATION_END); }
 
 Id NSLocale::objectForKey(const QString& key) const {
   if (key == NSLocaleIdentifier) return Id(identifier_);
@@ -218,7 +223,7 @@ QString NSLocale::displayNameForKeyValue(const QString& key, const Id& value) co
     if (code.length() != 3) return QString();
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
-    const UChar* name = ucurr_getName(code.getBuffer(), icuLocale_.getName(), UCURR_SYMBOL_NAME, nullptr, &length, &status);
+    const UChar* name = ucurr_getName(code.getBuffer(), icuLocale().getName(), UCURR_SYMBOL_NAME, nullptr, &length, &status);
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return QString();
     return QString(reinterpret_cast<const QChar*>(name), length);
   }
@@ -227,43 +232,43 @@ QString NSLocale::displayNameForKeyValue(const QString& key, const Id& value) co
 
 QString NSLocale::localizedStringForLocaleIdentifier(const QString& identifier) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->localeDisplayName(icuLocaleForIdentifier(identifier), name);
+  displayNamesFor(icuLocale())->localeDisplayName(icuLocaleForIdentifier(identifier), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForLanguageCode(const QString& code) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->languageDisplayName(code.toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->languageDisplayName(code.toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForCountryCode(const QString& code) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->regionDisplayName(code.toUpper().toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->regionDisplayName(code.toUpper().toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForScriptCode(const QString& code) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->scriptDisplayName(code.toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->scriptDisplayName(code.toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForVariantCode(const QString& code) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->variantDisplayName(code.toUpper().toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->variantDisplayName(code.toUpper().toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForCalendarIdentifier(const QString& identifier) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->keyValueDisplayName("calendar", identifier.toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->keyValueDisplayName("calendar", identifier.toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
 QString NSLocale::localizedStringForCollationIdentifier(const QString& identifier) const {
   icu::UnicodeString name;
-  displayNamesFor(icuLocale_)->keyValueDisplayName("collation", identifier.toLatin1().constData(), name);
+  displayNamesFor(icuLocale())->keyValueDisplayName("collation", identifier.toLatin1().constData(), name);
   return fromUnicode(name);
 }
 
@@ -272,7 +277,7 @@ QString NSLocale::localizedStringForCurrencyCode(const QString& code) const {
   if (iso.length() != 3) return QString();
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  const UChar* name = ucurr_getName(iso.getBuffer(), icuLocale_.getName(), UCURR_LONG_NAME, nullptr, &length, &status);
+  const UChar* name = ucurr_getName(iso.getBuffer(), icuLocale().getName(), UCURR_LONG_NAME, nullptr, &length, &status);
   // ICU echoes a code it has no name for, with a warning; the platform answers nil.
   if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return QString();
   return QString(reinterpret_cast<const QChar*>(name), length);

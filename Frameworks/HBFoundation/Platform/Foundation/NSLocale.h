@@ -7,9 +7,14 @@
 
 #include <QString>
 
-#include <unicode/locid.h>
+#include <unicode/uversion.h>
 
 #include <cstdint>
+#include <memory>
+
+U_NAMESPACE_BEGIN
+class Locale;
+U_NAMESPACE_END
 
 class NSArray;
 class NSCalendar;
@@ -125,12 +130,15 @@ public:
 
   // The ICU locale this object reads (canonical form of the identifier), for the platform's
   // own formatters and calendars.
-  const icu::Locale& icuLocale() const { return icuLocale_; }
+  // Sources that read it include <unicode/locid.h>; this header keeps ICU's out of the many
+  // sources that only pass locales along.
+  const icu::Locale& icuLocale() const { return *icuLocale_; }
 
 protected:
-  NSLocale() = default;
+  NSLocale();
+  ~NSLocale() override;
 
 private:
   QString identifier_;
-  icu::Locale icuLocale_;
+  std::unique_ptr<icu::Locale> icuLocale_;  // never null
 };

@@ -19,7 +19,7 @@ HB_IMPLEMENT_CLASS(NSRegularExpression, NSObject) {}
 
 namespace {
 
-icu::UnicodeString unicode(const QString& s) {
+icu::UnicodeString icuString(const QString& s) {
   // A read-only alias: the QString outlives every matcher made over it here.
   return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
 }
@@ -50,7 +50,7 @@ Ref<NSRegularExpression> NSRegularExpression::initWithPatternOptionsError(const 
   if (pattern.isNull()) NSException::raise(NSInvalidArgumentException, QStringLiteral("a regular expression needs a pattern"));
   UErrorCode status = U_ZERO_ERROR;
   UParseError where{};
-  compiled_.reset(icu::RegexPattern::compile(unicode(pattern), icuFlags(options), where, status));
+  compiled_.reset(icu::RegexPattern::compile(icuString(pattern), icuFlags(options), where, status));
   if (U_FAILURE(status)) {
     if (error) {
       *error = NSError::errorWithDomainCodeUserInfo(
@@ -99,7 +99,7 @@ void NSRegularExpression::enumerateMatchesInStringOptionsRangeUsingBlock(
     const QString& string, NSMatchingOptions options, NSRange range,
     HB::FunctionRef<void(const Ref<NSTextCheckingResult>&, NSMatchingFlags, bool*)> block) const {
   NS::checkStringRange(string, range);
-  const icu::UnicodeString input = unicode(string);
+  const icu::UnicodeString input = icuString(string);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(input, status));
   if (U_FAILURE(status)) return;

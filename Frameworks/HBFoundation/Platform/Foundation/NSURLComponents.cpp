@@ -37,7 +37,7 @@ QString encodeQueryItemPart(const QString& text) {
   return NSURLParsing::percentEncode(text, Allowed::Query).replace(u'&', u"%26"_qs).replace(u'=', u"%3D"_qs);
 }
 
-bool isValidScheme(const QString& scheme) {
+bool isValidSchemeText(const QString& scheme) {
   if (scheme.isEmpty() || !scheme[0].isLetter() || scheme[0].unicode() >= 0x80) return false;
   for (QChar c : scheme) {
     const char16_t u = c.unicode();
@@ -111,7 +111,7 @@ Ref<NSURL> NSURLComponents::URLRelativeToURL(const Ref<NSURL>& base) const {
 // MARK: Parts
 
 void NSURLComponents::setScheme(const QString& scheme) {
-  if (!scheme.isNull() && !isValidScheme(scheme)) raiseInvalid("setScheme:", scheme);
+  if (!scheme.isNull() && !isValidSchemeText(scheme)) raiseInvalid("setScheme:", scheme);
   parts_.scheme = scheme;
 }
 

@@ -16,7 +16,7 @@ HB_IMPLEMENT_CLASS(NSUUID, NSObject) {
 
 namespace {
 
-bool isHexDigit(QChar c) {
+bool isUUIDHexDigit(QChar c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
@@ -25,7 +25,7 @@ bool hasUUIDForm(const QString& string) {
   if (string.size() != 36) return false;
   for (qsizetype i = 0; i < string.size(); ++i) {
     const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphenPlace ? string[i] != u'-' : !isHexDigit(string[i])) return false;
+    if (hyphenPlace ? string[i] != u'-' : !isUUIDHexDigit(string[i])) return false;
   }
   return true;
 }

@@ -75,11 +75,11 @@ HB_IMPLEMENT_CLASS(NSSecureUnarchiveFromDataTransformer, NSValueTransformer) {}
 
 namespace {
 
-struct Registry {
+struct TransformerRegistry {
   std::mutex mutex;
   QHash<QString, Ref<NSValueTransformer>> transformers;  // only under mutex
 
-  Registry() {
+  TransformerRegistry() {
     transformers.insert(NSNegateBooleanTransformerName, NSNegateBooleanTransformer::alloc()->init());
     transformers.insert(NSIsNilTransformerName, NSIsNilTransformer::alloc()->init());
     transformers.insert(NSIsNotNilTransformerName, NSIsNotNilTransformer::alloc()->init());
@@ -87,8 +87,8 @@ struct Registry {
   }
 };
 
-Registry& registry() {
-  static Registry* const shared = new Registry;  // lives for the process
+TransformerRegistry& registry() {
+  static TransformerRegistry* const shared = new TransformerRegistry;  // lives for the process
   return *shared;
 }
 
@@ -98,7 +98,7 @@ NSClass* NSValueTransformer::ClassMethods::transformedValueClass() const { retur
 bool NSValueTransformer::ClassMethods::allowsReverseTransformation() const { return true; }
 
 void NSValueTransformer::setValueTransformerForName(const Ref<NSValueTransformer>& transformer, const QString& name) {
-  Registry& shared = registry();
+  TransformerRegistry& shared = registry();
   std::lock_guard lock(shared.mutex);
   if (transformer) {
     shared.transformers.insert(name, transformer);
@@ -109,7 +109,7 @@ void NSValueTransformer::setValueTransformerForName(const Ref<NSValueTransformer
 
 Ref<NSValueTransformer> NSValueTransformer::valueTransformerForName(const QString& name) {
   if (name.isEmpty()) return nullptr;
-  Registry& shared = registry();
+  TransformerRegistry& shared = registry();
   {
     std::lock_guard lock(shared.mutex);
     if (const auto found = shared.transformers.constFind(name); found != shared.transformers.constEnd()) {
@@ -130,7 +130,7 @@ Ref<NSValueTransformer> NSValueTransformer::valueTransformerForName(const QStrin
 }
 
 Ref<NSArray> NSValueTransformer::valueTransformerNames() {
-  Registry& shared = registry();
+  TransformerRegistry& shared = registry();
   QStringList names;
   {
     std::lock_guard lock(shared.mutex);

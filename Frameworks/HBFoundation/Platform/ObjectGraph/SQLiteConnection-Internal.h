@@ -108,4 +108,7 @@ private:
   std::unordered_map<QString, std::unique_ptr<SQLiteStatement>> cache_;
 };
 
+// "\"NAME\"": the SQL builders' shorthand for SQLiteConnection::quotedIdentifier.
+inline QString quoted(const QString& name) { return SQLiteConnection::quotedIdentifier(name); }
+
 }  // namespace objectgraph

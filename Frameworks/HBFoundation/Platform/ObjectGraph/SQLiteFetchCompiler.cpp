@@ -132,8 +132,6 @@ QString sqlOperator(NSPredicateOperatorType type) {
   }
 }
 
-QString quoted(const QString& name) { return SQLiteConnection::quotedIdentifier(name); }
-
 // A number bound as its own kind: SQLite compares integers and reals numerically, as memory does.
 SQLBinding numberBinding(const NSNumber* number) {
   switch (number->kind()) {

@@ -28,8 +28,6 @@ namespace {
 // Reading fails as an operation of the open store.
 constexpr int64_t kReadErrorCode = kOperationErrorCode;
 
-QString quoted(const QString& name) { return SQLiteConnection::quotedIdentifier(name); }
-
 StoredValue storedValueAt(const SQLiteStatement& statement, int column) {
   switch (statement.columnType(column)) {
     case SQLITE_INTEGER: return statement.columnInt64(column);

@@ -27,8 +27,6 @@ namespace objectgraph {
 
 namespace {
 
-QString quoted(const QString& name) { return SQLiteConnection::quotedIdentifier(name); }
-
 void bindStored(SQLiteStatement& statement, int index, const StoredValue& value) {
   std::visit(
       [&](const auto& v) {

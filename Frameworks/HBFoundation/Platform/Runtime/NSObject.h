@@ -128,19 +128,21 @@ private:
     static NSClass* const hbClass = NSClass::registerClass<Self>(Name, HB_BUNDLE_IDENTIFIER); \
     return hbClass;                                                                          \
   }                                                                                          \
-  [[maybe_unused]] static const bool HB_CONCAT(hbRegistered, __LINE__) =                     \
+  [[maybe_unused]] static const bool HB_CONCAT(hbRegistered, __COUNTER__) =                  \
       (Self::classObject(), true);                                                           \
   void Self::declareMembers([[maybe_unused]] NSClassBuilder& b)
 
 #define HB_CONCAT_INNER(a, b) a##b
 #define HB_CONCAT(a, b) HB_CONCAT_INNER(a, b)
 
-// Code run when the library loads (the platform's +load).
-#define HB_ON_LOAD                                                                          \
-  static void HB_CONCAT(hbOnLoad, __LINE__)();                                              \
-  [[maybe_unused]] static const bool HB_CONCAT(hbOnLoadDone, __LINE__) =                    \
-      (HB_CONCAT(hbOnLoad, __LINE__)(), true);                                              \
-  static void HB_CONCAT(hbOnLoad, __LINE__)()
+// Code run when the library loads (the platform's +load). Names at file scope come from
+// __COUNTER__, not __LINE__, so two sources compiled as one unity translation unit never
+// define the same name.
+#define HB_ON_LOAD HB_ON_LOAD_NAMED(HB_CONCAT(hbOnLoad, __COUNTER__))
+#define HB_ON_LOAD_NAMED(name)                                        \
+  static void name();                                                 \
+  [[maybe_unused]] static const bool HB_CONCAT(name, Done) = (name(), true); \
+  static void name()
 
 // The root of every object. The count starts at 1 (alloc() adopts it); at 0 the object is
 // marked deallocating (retains inside dealloc() cannot free it twice and weak loads fail),

@@ -15,7 +15,7 @@ struct ProtocolRegistry {
   std::unordered_map<QString, NSProtocol*> byName;
 };
 
-ProtocolRegistry& registry() {
+ProtocolRegistry& protocolRegistry() {
   static ProtocolRegistry* r = new ProtocolRegistry;
   return *r;
 }
@@ -28,7 +28,7 @@ NSProtocol* NSProtocol::makeProtocol(const char* name, std::initializer_list<NSP
   auto* protocol = new NSProtocol;  // immortal
   protocol->name_ = QString::fromUtf8(name);
   protocol->parents_.assign(parents.begin(), parents.end());
-  ProtocolRegistry& r = registry();
+  ProtocolRegistry& r = protocolRegistry();
   std::lock_guard lock(r.mutex);
   r.byName.try_emplace(protocol->name_, protocol);
   return protocol;
@@ -57,7 +57,7 @@ std::vector<NSKey> NSProtocol::propertyNames() const {
 }
 
 NSProtocol* NSProtocolFromString(const QString& name) {
-  ProtocolRegistry& r = registry();
+  ProtocolRegistry& r = protocolRegistry();
   std::lock_guard lock(r.mutex);
   auto it = r.byName.find(name);
   return it == r.byName.end() ? nullptr : it->second;

@@ -40,7 +40,7 @@ public:                       \
 // Declares the protocol's properties by name, once, beside HB_PROTOCOL:
 // HB_PROTOCOL_PROPERTIES(HBTitled, "title", "subtitle");
 #define HB_PROTOCOL_PROPERTIES(P, ...)                                                   \
-  [[maybe_unused]] static const bool HB_CONCAT(hbProtocolProperties, __LINE__) = [] {   \
+  [[maybe_unused]] static const bool HB_CONCAT(hbProtocolProperties, __COUNTER__) = [] {   \
     for (const char* name : {__VA_ARGS__}) P::protocolObject()->addPropertyName(QString::fromUtf8(name)); \
     return true;                                                                         \
   }()
@@ -50,5 +50,5 @@ public:                       \
     static NSProtocol* const hbProtocol = NSProtocol::makeProtocol(Name, {__VA_ARGS__}); \
     return hbProtocol;                                                                   \
   }                                                                                      \
-  [[maybe_unused]] static const bool HB_CONCAT(hbProtocolRegistered, __LINE__) =        \
+  [[maybe_unused]] static const bool HB_CONCAT(hbProtocolRegistered, __COUNTER__) =        \
       (P::protocolObject(), true)
